@@ -1,0 +1,3 @@
+#include "interp/startup.h"
+
+int main(int argc, char** argv) { vmrun_main(argc, argv); }

@@ -1,0 +1,152 @@
+#include "runtime/heap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "interp/errors.h"
+
+namespace {
+using namespace arena_map;
+
+constexpr uint64_t GROWTH_STEP = 1u << 20;
+
+struct Piece {
+  Addr span_start;  // the bytes taken from free space: [span_start, span_end)
+  Addr span_end;
+  Addr guard;       // the guard page inside the span, or 0
+  uint32_t size;
+};
+
+std::map<Addr, Addr> free_spans;  // start -> end, address order, coalesced
+std::map<Addr, Piece> pieces;     // by piece address
+uint64_t limit = HEAP_DEFAULT_LIMIT;
+uint64_t granted_end = HEAP_BASE;  // the heap's granted space is [HEAP_BASE, granted_end)
+uint64_t in_use = 0;
+
+uint64_t round_up(uint64_t v, uint64_t m) { return (v + m - 1) / m * m; }
+
+void add_free(Addr start, Addr end) {
+  if (start >= end) return;
+  auto next = free_spans.lower_bound(start);
+  if (next != free_spans.end() && next->first == end) {
+    end = next->second;
+    next = free_spans.erase(next);
+  }
+  if (next != free_spans.begin()) {
+    auto prev = std::prev(next);
+    if (prev->second == start) {
+      prev->second = end;
+      arena_poison(start, end - start);
+      return;
+    }
+  }
+  free_spans.emplace(start, end);
+  arena_poison(start, end - start);
+}
+
+// Grants the next step of the reservation; false at the cap.
+bool grow(uint64_t at_least) {
+  uint64_t step = round_up(at_least > GROWTH_STEP ? at_least : GROWTH_STEP, PAGE);
+  if (granted_end + step > HEAP_BASE + limit) step = HEAP_BASE + limit - granted_end;
+  if (step < at_least || step == 0) return false;
+  arena_grant(static_cast<Addr>(granted_end), step);
+  Addr start = static_cast<Addr>(granted_end);
+  granted_end += step;
+  add_free(start, static_cast<Addr>(granted_end));
+  return true;
+}
+
+// Where a piece of n bytes can go inside the free span [fs, fe), or false.
+bool place(Addr fs, Addr fe, uint32_t n, bool guarded, Piece& out) {
+  if (!guarded) {
+    uint64_t span = round_up(n, 8);
+    if (uint64_t{fe} - fs < span) return false;
+    out = {fs, static_cast<Addr>(fs + span), 0, n};
+    return true;
+  }
+  uint64_t guard = round_up(uint64_t{fs} + n, PAGE);
+  if (guard + PAGE > fe) return false;
+  Addr piece = static_cast<Addr>(guard - n);
+  out = {static_cast<Addr>(piece & ~7u), static_cast<Addr>(guard + PAGE), static_cast<Addr>(guard), n};
+  return true;
+}
+
+Addr allocate(uint32_t n, bool guarded) {
+  if (n == 0 || n > HEAP_PIECE_MAX) return 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    for (auto it = free_spans.begin(); it != free_spans.end(); ++it) {
+      Piece p;
+      if (!place(it->first, it->second, n, guarded, p)) continue;
+      Addr fs = it->first, fe = it->second;
+      free_spans.erase(it);
+      add_free(fs, p.span_start);
+      add_free(p.span_end, fe);
+      Addr addr = p.guard ? p.guard - n : p.span_start;
+      arena_unpoison(p.span_start, p.span_end - p.span_start);
+      std::memset(arena_range(addr, n), 0, n);
+      if (p.guard) {
+        arena_revoke(p.guard, PAGE);
+        arena_mark_guard(p.guard, true);
+      }
+      pieces.emplace(addr, p);
+      in_use += p.span_end - p.span_start;
+      return addr;
+    }
+    // The last free span may end at the granted end: ask for just enough more.
+    uint64_t need = uint64_t{n} + (guarded ? 2 * PAGE : 8);
+    if (!grow(need)) return 0;
+  }
+  return 0;
+}
+}  // namespace
+
+bool heap_init() {
+  heap_reset();
+  const char* text = std::getenv("NOLTHEAPLIMIT");
+  if (text && *text) {
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text, &end, 10);
+    if (*end != 0 || text[0] == '-' || v > (4ull << 30) - HEAP_BASE) {
+      std::fprintf(stderr, "NOLTHEAPLIMIT=%s is not a byte count from 0 to %llu\n", text,
+                   (4ull << 30) - HEAP_BASE);
+      return false;
+    }
+    limit = v;
+  } else {
+    limit = HEAP_DEFAULT_LIMIT;
+  }
+  return true;
+}
+
+void heap_reset() {
+  for (auto& [addr, p] : pieces)
+    if (p.guard) arena_mark_guard(p.guard, false);
+  pieces.clear();
+  free_spans.clear();
+  if (granted_end > HEAP_BASE) arena_revoke(HEAP_BASE, granted_end - HEAP_BASE);
+  granted_end = HEAP_BASE;
+  in_use = 0;
+}
+
+Addr heap_alloc(uint32_t n) { return allocate(n, false); }
+Addr heap_alloc_guarded(uint32_t n) { return allocate(n, true); }
+
+void heap_free(Addr piece) {
+  auto it = pieces.find(piece);
+  if (it == pieces.end()) system_error("heap: free of a piece not allocated");
+  Piece p = it->second;
+  pieces.erase(it);
+  if (p.guard) {
+    arena_mark_guard(p.guard, false);
+    arena_grant(p.guard, PAGE);
+  }
+  in_use -= p.span_end - p.span_start;
+  add_free(p.span_start, p.span_end);
+}
+
+uint64_t heap_bytes_in_use() { return in_use; }
+uint64_t heap_limit() { return limit; }
+void heap_set_limit(uint64_t bytes) { limit = bytes; }
+bool heap_owns(Addr piece) { return pieces.count(piece) != 0; }

@@ -1,0 +1,41 @@
+// The general heap: pieces of at most 65535 bytes for the icode image, the
+// regions, co-expression blocks and activator blocks.
+//
+// Pieces come from the arena above 16 MiB, first fit in address order, so the
+// same program with the same input gets the same addresses on every run (the
+// order of co-expressions in sorts depends on it). Free space is kept in an
+// address-ordered map outside the arena and coalesced on every free. The heap
+// grows by granting access to more of the reservation, a megabyte at a time, up
+// to a cap (NOLTHEAPLIMIT bytes, default 1 GiB); past the cap it refuses.
+//
+// A guarded piece ends exactly at a page that has no access rights: a block
+// holding an interpreter stack is placed so, and a run past its last byte
+// faults on the guard instead of damaging the next piece.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/arena.h"
+
+inline constexpr uint32_t HEAP_PIECE_MAX = 65535;
+inline constexpr uint64_t HEAP_DEFAULT_LIMIT = 1ull << 30;
+
+// Reads NOLTHEAPLIMIT and makes the heap empty. Returns false (after writing a
+// message to standard error) when the variable is not a valid byte count.
+bool heap_init();
+// Drops every piece and returns the granted space to the host.
+void heap_reset();
+
+// A piece of `n` bytes (1..65535), zero-filled, 8-aligned unless guarded; 0
+// when the heap refuses.
+Addr heap_alloc(uint32_t n);
+Addr heap_alloc_guarded(uint32_t n);
+// Frees a piece that heap_alloc or heap_alloc_guarded returned; any other
+// address is an internal error.
+void heap_free(Addr piece);
+
+// Figures for tests and the soak runs.
+uint64_t heap_bytes_in_use();
+uint64_t heap_limit();
+void heap_set_limit(uint64_t bytes);
+bool heap_owns(Addr piece);

@@ -1,0 +1,61 @@
+// The storage regions and allocation.
+//
+// Reserve, then allocate: a routine that will allocate first reserves, in one
+// call, everything it is about to allocate. Only the reservations (and the
+// general-heap blocks below) can start a collection; after a successful
+// reservation no collection happens until the next one, so addresses obtained
+// meanwhile stay valid. The allocation routines never collect.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/blocks.h"
+#include "runtime/machine_state.h"
+
+// Internal statuses of service routines.
+inline constexpr int RC_FAIL = -5;
+inline constexpr int RC_DEFAULTED = -6;
+inline constexpr int RC_OK = -7;
+inline constexpr int RC_ERROR = -8;
+
+// Collection request kinds.
+inline constexpr int GC_REQUEST_COLLECT = 0;
+inline constexpr int GC_REQUEST_BLOCK = 1;
+inline constexpr int GC_REQUEST_STRING = 2;
+inline constexpr int GC_REQUEST_HEAP = 3;
+
+// Takes the icode buffer and the three regions from the general heap; returns
+// the address of the icode buffer. Sizes over 65535 or a refused request end
+// start-up with "insufficient memory".
+Addr init_regions(uint32_t icode_size);
+
+int reserve_block_space(uint32_t n);
+int reserve_string_space(uint32_t n);
+
+// n bytes at the string region's free end, a copy of the n bytes at `src`
+// (which may lie in the string region itself).
+Addr new_string(Addr src, uint32_t n);
+// n bytes at the free end, contents left to the caller.
+Addr new_string_space(uint32_t n);
+// A copy of host bytes.
+Addr new_string_from_host(const void* src, uint32_t n);
+
+Addr new_block(uint32_t size, uint32_t kind);
+Addr new_real(double x);
+Addr new_cset();
+Addr new_file(uint32_t stream, uint32_t status, Descriptor name);
+Addr new_record(uint32_t n, Addr constructor);
+Addr new_list(uint32_t n);
+Addr new_list_elem(uint32_t slots, uint32_t first, uint32_t used);
+Addr new_table(Descriptor default_value);
+Addr new_table_elem();
+Addr new_set();
+Addr new_set_elem(Descriptor member, int32_t hash);
+Addr new_substr_var(uint32_t length, uint32_t position, Descriptor base);
+Addr new_table_elem_var(Descriptor table, Descriptor key, int32_t hash);
+Addr new_refresh(uint32_t entry, uint32_t saved, uint32_t locals);
+
+// General-heap blocks: these collect once and retry when the heap refuses, and
+// record error 305 and return 0 when it still refuses.
+Addr new_coexpr();
+Addr new_activator_block();

@@ -1,0 +1,44 @@
+// Static data: the blocks, strings and cells that exist from start-up and are
+// never moved or freed. All of it lies in the arena's static area, so that
+// descriptors can address it like anything else.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "runtime/blocks.h"
+
+// Indexes of the standard streams in the table of host streams.
+inline constexpr uint32_t STREAM_INPUT = 0;
+inline constexpr uint32_t STREAM_OUTPUT = 1;
+inline constexpr uint32_t STREAM_ERROUT = 2;
+
+struct StaticData {
+  // Constant values, each a descriptor cell in the arena.
+  Addr null_value, integer_zero, integer_one;
+  // Constant strings.
+  Descriptor empty_string, blank, lcase_string, ucase_string, open_mode;
+  // Csets of &ascii, &cset, &digits, &lcase, &ucase.
+  Addr ascii_cset, all_cset, digits_cset, lcase_cset, ucase_cset;
+  // The standard files.
+  Addr errout_file, input_file, output_file;
+  // Keyword trapped-variable blocks.
+  Addr kw_pos, kw_random, kw_subject, kw_trace, kw_error;
+  // One fixed address that is the static region's base, free and end.
+  Addr static_region_point;
+};
+extern StaticData sdata;
+
+// Takes `size` bytes of static data (4-aligned, zero-filled); an exhausted
+// static area is an internal error.
+Addr static_alloc(uint32_t size);
+// A static copy of `text`, followed by a NUL byte that the length leaves out.
+Descriptor static_string(std::string_view text);
+
+// Empties the static area and builds the static data above in it, with the
+// keyword and file blocks at their initial values. Whatever else lives in
+// static data (procedure blocks of built-ins, the start-up code) is built
+// afterwards by its owner; so are the keyword blocks' assign_check routines.
+void init_static_data();
+
+inline Descriptor keyword_value(Addr kw) { return arena_at<KeywordVarBlock>(kw)->value; }
