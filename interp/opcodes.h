@@ -40,7 +40,7 @@ struct OpcodeTable {
 struct OperatorTable {
   OperatorInfo entries[OPERATOR_COUNT + 1];
   constexpr OperatorTable() : entries{} {
-#define OPERATOR(code, name, symbol, arity, deref, generator, workspace) \
+#define OPERATOR(code, name, symbol, arity, deref, generator, workspace, routine) \
   entries[code] = {symbol, arity, deref, generator != 0, workspace != 0};
 #include "interp/opcodes.def"
   }
