@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "interp/errors.h"
 #include "runtime/machine_state.h"
