@@ -176,6 +176,7 @@ NodePtr Parser::parse_postfix(NodePtr subject) {
 NodePtr Parser::parse_subscripts(NodePtr subject) {
   SourcePos pos = advance().pos;
   NestingGuard guard(*this);
+  if (at(TokenKind::RBracket)) fail_expected("a subscript");
   parse_sequence(TokenKind::RBracket, TokenKind::Comma, [&] {
     if (at(TokenKind::Comma) || at(TokenKind::RBracket)) fail_expected("a subscript");
     NodePtr first = parse_expr();

@@ -71,14 +71,16 @@ bool is_closing(TokenKind kind) {
 
 // After an error inside a bracketed list: skip to this list's next separator
 // or its closing bracket. When the list cannot be resumed (a token that cannot
-// be inside brackets, or the closing bracket of an enclosing list), the error
-// goes on to the enclosing construct.
+// be inside brackets, the closing bracket of an enclosing list, or a
+// semicolon in a list of commas, which means the bracket was never closed),
+// the error goes on to the enclosing construct.
 void Parser::recover_in_sequence(TokenKind close, TokenKind separator) {
   int depth = 0;
   for (;;) {
     TokenKind kind = cur().kind;
     if (is_hard_sync(kind)) throw SyntaxError{};
     if (depth == 0 && (kind == close || kind == separator)) return;
+    if (depth == 0 && kind == TokenKind::Semicolon) throw SyntaxError{};
     if (is_opening(kind)) {
       ++depth;
     } else if (is_closing(kind)) {

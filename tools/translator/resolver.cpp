@@ -27,23 +27,32 @@ class Resolver {
   }
   static std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
-  int add_global(const std::string& name, GlobalKind kind, int index) {
+  int add_global(const std::string& name, GlobalKind kind, int index, SourcePos pos = {}) {
     program_.global_symbols.push_back({name, kind, index});
+    global_positions_.push_back(pos);
     int number = static_cast<int>(program_.global_symbols.size()) - 1;
     globals_[name] = number;
     return number;
   }
 
-  // A top-level name declared twice is an error, except a global variable
-  // declared again (linked files often share globals).
+  static bool before(const SourcePos& a, const SourcePos& b) {
+    if (a.file != b.file) return a.file < b.file;
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  }
+
+  // A top-level name declared twice is an error, reported at the later of the
+  // two declarations; a global variable may be declared again (linked files
+  // often share globals).
   void declare_global(const NameDecl& decl, GlobalKind kind, int index) {
     auto found = globals_.find(decl.name);
     if (found != globals_.end()) {
-      if (kind != GlobalKind::Variable || program_.global_symbols[found->second].kind != GlobalKind::Variable)
-        error(decl.pos, "duplicate declaration of " + quoted(decl.name));
+      if (kind != GlobalKind::Variable || program_.global_symbols[found->second].kind != GlobalKind::Variable) {
+        const SourcePos& other = global_positions_[found->second];
+        error(before(other, decl.pos) ? decl.pos : other, "duplicate declaration of " + quoted(decl.name));
+      }
       return;
     }
-    add_global(decl.name, kind, index);
+    add_global(decl.name, kind, index, decl.pos);
   }
 
   void collect_globals() {
@@ -170,6 +179,7 @@ class Resolver {
   Diagnostics& diags_;
   bool require_main_;
   std::unordered_map<std::string, int> globals_;
+  std::vector<SourcePos> global_positions_;  // by global symbol
   std::unordered_map<std::string, int> fields_;
   std::unordered_map<std::string, Binding> scope_;
   ProcedureDecl* proc_ = nullptr;
