@@ -1,9 +1,31 @@
 #include "tools/translator/diagnostics.h"
 
+#include <cstdio>
+
+namespace {
+
+// A diagnostic is one line: control characters (from file names or literal
+// text quoted in a message) are shown as \xHH.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 32 || c == 127) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string format_diagnostic(const Diagnostic& d) {
-  std::string text = "File " + d.file + "; Line " + std::to_string(d.line) + " # ";
+  std::string text = "File " + printable(d.file) + "; Line " + std::to_string(d.line) + " # ";
   if (d.severity == Severity::Warning) text += "warning: ";
-  return text + d.message;
+  return text + printable(d.message);
 }
 
 void Diagnostics::error(const std::string& file, uint32_t line, std::string message) {

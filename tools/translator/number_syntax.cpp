@@ -114,8 +114,10 @@ class NumberScanner {
     return NumericValue{true, static_cast<int32_t>(result), 0.0};
   }
 
-  // a * 10^n computed as a * 5^n * 2^n, 5^|n| by repeated squaring.
+  // a * 10^n computed as a * 5^n * 2^n, 5^|n| by repeated squaring. Zero
+  // digits denote zero whatever the exponent ("0e400" is 0.0, not an error).
   std::optional<NumericValue> make_real(bool negative) const {
+    if (value_ == 0.0) return NumericValue{false, 0, negative ? -0.0 : 0.0};
     long magnitude = static_cast<long>(significant_) + scale_;
     if (magnitude > DIGIT_LIMIT) return std::nullopt;
     double result = 0.0;
