@@ -17,6 +17,7 @@ struct Piece {
   Addr span_end;
   Addr guard;       // the guard page inside the span, or 0
   uint32_t size;
+  HeapTag tag;
 };
 
 std::map<Addr, Addr> free_spans;  // start -> end, address order, coalesced
@@ -24,6 +25,7 @@ std::map<Addr, Piece> pieces;     // by piece address
 uint64_t limit = HEAP_DEFAULT_LIMIT;
 uint64_t granted_end = HEAP_BASE;  // the heap's granted space is [HEAP_BASE, granted_end)
 uint64_t in_use = 0;
+uint32_t tagged_counts[2] = {0, 0};
 
 uint64_t round_up(uint64_t v, uint64_t m) { return (v + m - 1) / m * m; }
 
@@ -63,13 +65,13 @@ bool place(Addr fs, Addr fe, uint32_t n, bool guarded, Piece& out) {
   if (!guarded) {
     uint64_t span = round_up(n, 8);
     if (uint64_t{fe} - fs < span) return false;
-    out = {fs, static_cast<Addr>(fs + span), 0, n};
+    out = {fs, static_cast<Addr>(fs + span), 0, n, HEAP_TAG_NONE};
     return true;
   }
   uint64_t guard = round_up(uint64_t{fs} + n, PAGE);
   if (guard + PAGE > fe) return false;
   Addr piece = static_cast<Addr>(guard - n);
-  out = {static_cast<Addr>(piece & ~7u), static_cast<Addr>(guard + PAGE), static_cast<Addr>(guard), n};
+  out = {static_cast<Addr>(piece & ~7u), static_cast<Addr>(guard + PAGE), static_cast<Addr>(guard), n, HEAP_TAG_NONE};
   return true;
 }
 
@@ -91,6 +93,7 @@ Addr allocate(uint32_t n, bool guarded) {
         arena_mark_guard(p.guard, true);
       }
       pieces.emplace(addr, p);
+      ++tagged_counts[HEAP_TAG_NONE];
       in_use += p.span_end - p.span_start;
       return addr;
     }
@@ -125,6 +128,7 @@ void heap_reset() {
     if (p.guard) arena_mark_guard(p.guard, false);
   pieces.clear();
   free_spans.clear();
+  tagged_counts[0] = tagged_counts[1] = 0;
   if (granted_end > HEAP_BASE) arena_revoke(HEAP_BASE, granted_end - HEAP_BASE);
   granted_end = HEAP_BASE;
   in_use = 0;
@@ -138,6 +142,7 @@ void heap_free(Addr piece) {
   if (it == pieces.end()) system_error("heap: free of a piece not allocated");
   Piece p = it->second;
   pieces.erase(it);
+  --tagged_counts[p.tag];
   if (p.guard) {
     arena_mark_guard(p.guard, false);
     arena_grant(p.guard, PAGE);
@@ -145,6 +150,21 @@ void heap_free(Addr piece) {
   in_use -= p.span_end - p.span_start;
   add_free(p.span_start, p.span_end);
 }
+
+void heap_set_tag(Addr piece, HeapTag tag) {
+  auto it = pieces.find(piece);
+  if (it == pieces.end()) return;
+  --tagged_counts[it->second.tag];
+  it->second.tag = tag;
+  ++tagged_counts[tag];
+}
+
+HeapTag heap_tag(Addr addr) {
+  auto it = pieces.find(addr);
+  return it == pieces.end() ? HEAP_TAG_NONE : it->second.tag;
+}
+
+uint32_t heap_count_tagged(HeapTag tag) { return tagged_counts[tag]; }
 
 uint64_t heap_bytes_in_use() { return in_use; }
 uint64_t heap_limit() { return limit; }

@@ -34,6 +34,15 @@ Addr heap_alloc_guarded(uint32_t n);
 // address is an internal error.
 void heap_free(Addr piece);
 
+// What a piece holds, for the collector, which must tell a genuine
+// co-expression block from any other address a forged descriptor may name.
+enum HeapTag : uint8_t { HEAP_TAG_NONE, HEAP_TAG_COEXPR };
+void heap_set_tag(Addr piece, HeapTag tag);
+// The tag of the piece that starts at `addr`; HEAP_TAG_NONE for any other
+// address.
+HeapTag heap_tag(Addr addr);
+uint32_t heap_count_tagged(HeapTag tag);
+
 // Figures for tests and the soak runs.
 uint64_t heap_bytes_in_use();
 uint64_t heap_limit();

@@ -22,6 +22,7 @@ void fill_null(Addr first, uint32_t count) {
 
 // Reserves n bytes of `r`, collecting once when they are not free.
 bool reserve(Region& r, uint32_t n, uint32_t& counter, int request) {
+  if (gc_stress_mode) collect_for_stress();
   if (r.available() >= n) return true;
   ++counter;
   collect_garbage(request);
@@ -50,6 +51,7 @@ Addr init_regions(uint32_t icode_size) {
   vm.qualifier_list = region_from_heap(static_cast<uint32_t>(s.ql_size));
   Addr point = sdata.static_region_point;
   vm.static_region = Region{point, point, point};
+  reserve_collector_work();
   // An empty image still needs an address distinct from every block.
   return icode_size ? icode.base : sdata.static_region_point;
 }
@@ -230,6 +232,8 @@ Addr new_coexpr() {
   c->serial = ++vm.coexpr_serial;
   c->link = vm.coexpr_list;
   vm.coexpr_list = b;
+  heap_set_tag(b, HEAP_TAG_COEXPR);
+  reserve_collector_work();
   return b;
 }
 

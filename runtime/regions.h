@@ -11,12 +11,8 @@
 
 #include "runtime/blocks.h"
 #include "runtime/machine_state.h"
+#include "runtime/status.h"
 
-// Internal statuses of service routines.
-inline constexpr int RC_FAIL = -5;
-inline constexpr int RC_DEFAULTED = -6;
-inline constexpr int RC_OK = -7;
-inline constexpr int RC_ERROR = -8;
 
 // Collection request kinds.
 inline constexpr int GC_REQUEST_COLLECT = 0;

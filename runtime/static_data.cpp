@@ -103,5 +103,6 @@ void init_static_data() {
   set_keyword(sdata.kw_subject, sdata.empty_string);
   set_keyword(sdata.kw_trace, int_desc(0));
   set_keyword(sdata.kw_error, int_desc(0));
+  sdata.collector_cells = static_alloc(8 * COLLECTOR_ROOT_CELLS);
   init_error_texts();
 }

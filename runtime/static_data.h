@@ -26,7 +26,11 @@ struct StaticData {
   Addr kw_pos, kw_random, kw_subject, kw_trace, kw_error;
   // One fixed address that is the static region's base, free and end.
   Addr static_region_point;
+  // Descriptor cells that hold the collector's host-memory roots during a
+  // collection.
+  Addr collector_cells;
 };
+inline constexpr int COLLECTOR_ROOT_CELLS = 10;
 extern StaticData sdata;
 
 // Takes `size` bytes of static data (4-aligned, zero-filled); an exhausted
