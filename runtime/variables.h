@@ -2,6 +2,7 @@
 #pragma once
 
 #include "runtime/descriptor.h"
+#include "runtime/status.h"
 
 // Replaces the variable *d by the value it designates: RC_OK, or RC_ERROR
 // with the error recorded. *d must be a variable.
