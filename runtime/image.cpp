@@ -196,8 +196,8 @@ void for_each_element(Descriptor list, Each each) {
   for (uint32_t steps = 0; block.tag == TAG_LIST_ELEM && steps < CHAIN_STEP_MAX; ++steps) {
     const auto* e = arena_at<ListElemBlock>(block.val);
     const Addr slots = block.val + offsetof(ListElemBlock, slots);
-    for (uint32_t k = 0; k < e->used && e->slot_count != 0; ++k)
-      each(load_desc(slots + 8 * ((e->first + k) % e->slot_count)));
+    const uint32_t used = std::min(e->used, e->slot_count);
+    for (uint32_t k = 0; k < used; ++k) each(load_desc(slots + 8 * ((e->first + k) % e->slot_count)));
     block = e->next;
   }
 }
