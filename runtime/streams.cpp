@@ -1,0 +1,58 @@
+#include "runtime/streams.h"
+
+#include <vector>
+
+#include "interp/errors.h"
+#include "runtime/blocks.h"
+#include "runtime/static_data.h"
+
+namespace {
+std::vector<std::FILE*> standard_streams() { return {stdin, stdout, stderr}; }
+
+std::vector<std::FILE*>& table() {
+  static std::vector<std::FILE*> streams = standard_streams();
+  return streams;
+}
+
+// The stream of entry `index`, or nullptr when the entry holds none.
+std::FILE* find_stream(uint32_t index) {
+  const std::vector<std::FILE*>& t = table();
+  return index < t.size() ? t[index] : nullptr;
+}
+}  // namespace
+
+uint32_t add_stream(std::FILE* stream) {
+  std::vector<std::FILE*>& t = table();
+  for (uint32_t i = 0; i < t.size(); ++i) {
+    if (t[i] == nullptr) {
+      t[i] = stream;
+      return i;
+    }
+  }
+  t.push_back(stream);
+  return static_cast<uint32_t>(t.size() - 1);
+}
+
+void release_stream(uint32_t index) {
+  std::vector<std::FILE*>& t = table();
+  if (index < t.size()) t[index] = nullptr;
+}
+
+void reset_streams() { table() = standard_streams(); }
+
+std::FILE* file_stream(Addr file) {
+  const FileBlock* f = arena_at<FileBlock>(file);
+  if (f->status == 0) return nullptr;
+  std::FILE* stream = find_stream(f->stream);
+  if (stream == nullptr) system_error("invalid stream handle");
+  return stream;
+}
+
+std::FILE* diagnostic_stream() {
+  // Before the static data exists nothing can have closed &errout.
+  if (sdata.errout_file == 0) return stderr;
+  // No internal error here: reporting it would come back for this stream. A
+  // forged handle in the &errout block just drops the diagnostics.
+  const FileBlock* f = arena_at<FileBlock>(sdata.errout_file);
+  return f->status == 0 ? nullptr : find_stream(f->stream);
+}
