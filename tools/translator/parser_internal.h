@@ -3,7 +3,6 @@
 // parser_expressions.cpp and parser_declarations.cpp.
 #pragma once
 
-#include <initializer_list>
 #include <optional>
 
 #include "tools/translator/parser.h"

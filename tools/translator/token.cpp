@@ -1,6 +1,5 @@
 #include "tools/translator/token.h"
 
-#include <array>
 
 namespace {
 
