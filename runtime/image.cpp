@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <optional>
 
 #include "interp/errors.h"
+#include "runtime/compare.h"
 #include "runtime/convert.h"
 #include "runtime/real_format.h"
 #include "runtime/regions.h"
@@ -18,8 +18,8 @@ constexpr uint32_t SHORT_TEXT = 16;
 constexpr uint32_t LIST_END_ELEMENTS = 3;
 constexpr uint32_t NO_LIMIT = UINT32_MAX;
 
-// Chains (list element blocks, table buckets) that are longer than the block
-// region can hold blocks are damaged; walks stop there.
+// Chains of list element blocks longer than the block region can hold are
+// damaged; walks stop there.
 constexpr uint32_t CHAIN_STEP_MAX = 65536;
 // Deeper nesting of variables only arises from damaged data.
 constexpr int NESTING_MAX = 64;
@@ -132,29 +132,12 @@ const ProcBlock* constructor_of(Descriptor record) {
 // outimage runs inside error reports, so it must neither raise nor record an
 // error: these lookups answer "no value" where dereferencing would fail.
 
-bool same_key(Descriptor a, Descriptor b) {
-  if (a == b) return true;
-  if (is_string(a) || is_string(b))
-    return is_string(a) && is_string(b) && string_chars(a) == string_chars(b);
-  if (a.tag != b.tag) return false;
-  if (a.tag == TAG_REAL) return real_of(a) == real_of(b);
-  if (a.tag == TAG_CSET) return std::memcmp(arena_range(cset_bits(a.val), CSET_BYTES),
-                                            arena_range(cset_bits(b.val), CSET_BYTES), CSET_BYTES) == 0;
-  return false;
-}
-
-// The value of table[key] for a key with the given hash: walks the key's
-// bucket chain, which is ordered by hash.
+// The value of table[key] for a key with the given hash.
 Descriptor table_lookup(Descriptor table, Descriptor key, int32_t hash) {
-  const auto* t = arena_at<TableBlock>(table.val);
-  Descriptor link = t->buckets[(static_cast<uint32_t>(hash) & 0xFFFFu) % BUCKET_COUNT];
-  for (uint32_t steps = 0; link.tag == TAG_TABLE_ELEM && steps < CHAIN_STEP_MAX; ++steps) {
-    const auto* e = arena_at<TableElemBlock>(link.val);
-    if (e->hash > hash) break;
-    if (e->hash == hash && same_key(e->key, key)) return e->value;
-    link = e->next;
-  }
-  return t->default_value;
+  int found = 0;
+  const Addr link = locate_table_key(table, key, hash, &found);
+  if (found) return arena_at<TableElemBlock>(load_desc(link).val)->value;
+  return arena_at<TableBlock>(table.val)->default_value;
 }
 
 std::optional<Descriptor> held_value(Descriptor var, int depth = 0);
