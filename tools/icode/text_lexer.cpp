@@ -72,6 +72,12 @@ bool is_identifier(std::string_view s) {
   return true;
 }
 
+bool is_reserved_word(std::string_view w) {
+  for (const char* r : {"null", "str", "proc", "builtin", "desc", "raw", "bits", "inf", "nan"})
+    if (w == r) return true;
+  return w.substr(0, 4) == "TAG_";
+}
+
 bool tokenize(std::string_view s, std::vector<Token>& out, std::string& error) {
   out.clear();
   size_t i = 0;

@@ -30,5 +30,7 @@ bool tokenize(std::string_view line, std::vector<Token>& out, std::string& error
 
 // Whether `s` can be written as an identifier of the text form.
 bool is_identifier(std::string_view s);
+// Words that never name a label or variable.
+bool is_reserved_word(std::string_view s);
 
 }  // namespace icode

@@ -29,13 +29,6 @@ constexpr NamedConstant named_constants[] = {
     {"TAG_TABLE_ELEM_VAR", TAG_TABLE_ELEM_VAR}, {"TAG_VAR", TAG_VAR},
 };
 
-// Words that never name a label.
-bool reserved(const std::string& w) {
-  for (const char* r : {"null", "str", "proc", "builtin", "desc", "raw", "bits", "inf", "nan"})
-    if (w == r) return true;
-  return false;
-}
-
 void add_terms(Expr& into, const Expr& e, int sign) {
   into.constant += sign * e.constant;
   for (Expr::Term t : e.labels) into.labels.push_back({t.label, sign * t.sign});
@@ -59,7 +52,7 @@ Expr TextParser::term() {
         next();
         return Expr(c.value);
       }
-    if (reserved(t.text)) fail("'" + t.text + "' cannot stand here");
+    if (is_reserved_word(t.text)) fail("'" + t.text + "' cannot stand here");
     return Expr::at(b_.label(next().text));
   }
   fail(t.kind == Token::Kind::End ? "expected a value at the end of the line" : "expected a value, not '" + t.text + "'");
@@ -190,7 +183,7 @@ int TextParser::scope_index(const std::vector<std::string>& names, const std::st
 void TextParser::n_operand(int opcode) {
   const bool lone_name = (peek().kind == Token::Kind::Ident || peek().kind == Token::Kind::String) &&
                          tokens_[pos_ + 1].kind == Token::Kind::End && peek().text[0] != '.';
-  if (!lone_name || (peek().kind == Token::Kind::Ident && reserved(peek().text))) {
+  if (!lone_name || (peek().kind == Token::Kind::Ident && is_reserved_word(peek().text))) {
     b_.operand(expr(), line_);
     return;
   }
