@@ -6,12 +6,22 @@
 #include "interp/errors.h"
 #include "interp/opcodes.h"
 #include "operators/operators.h"
+#include "runtime/machine_state.h"
 
 Routine routine_table[ROUTINE_COUNT];
+PlainRoutine operator_table[OPERATOR_TABLE_SIZE];
 
 namespace {
 // Operator-table entries that hold no operator.
 int no_operator(Addr) { system_error("call to 'err'\n"); }
+
+// Stands in for an operator whose routine is not built; the loop has set
+// last_opcode to the operator's opcode.
+int missing_operator(Addr args) {
+  uint32_t op = vm.last_opcode;
+  return routine_checked(ROUTINE_OPERATOR_BASE + (op < OPERATOR_TABLE_SIZE ? op : 0), RoutineShape::PLAIN)
+      .plain(args);
+}
 
 void set_plain(uint32_t index, const char* name, PlainRoutine r) {
   routine_table[index] = {name, r ? RoutineShape::PLAIN : RoutineShape::NONE, r, nullptr, nullptr};
@@ -37,6 +47,10 @@ void init_routines() {
 #define OPERATOR(code, name, symbol, arity, deref, generator, workspace, routine) \
   set_plain(ROUTINE_OPERATOR_BASE + code, "operator " symbol, routine);
 #include "interp/opcodes.def"
+  for (int op = 0; op < OPERATOR_TABLE_SIZE; ++op) {
+    const Routine& r = routine_table[ROUTINE_OPERATOR_BASE + op];
+    operator_table[op] = r.shape == RoutineShape::PLAIN ? r.plain : missing_operator;
+  }
   set_counted(ROUTINE_MAKE_RECORD, "record construction", make_record);
   set_check(ROUTINE_ASSIGN_POS, "assignment to &pos", assign_pos);
   set_check(ROUTINE_ASSIGN_RANDOM, "assignment to &random", assign_random);

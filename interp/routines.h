@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "interp/calling.h"
+#include "interp/opcodes.h"
 #include "runtime/descriptor.h"
 
 // Stores a value assigned to a keyword after validating and converting it:
@@ -35,6 +36,11 @@ inline constexpr uint32_t ROUTINE_ASSIGN_ERROR = 205;
 inline constexpr uint32_t ROUTINE_COUNT = 206;
 
 extern Routine routine_table[ROUTINE_COUNT];
+
+// The operator routines by opcode, for the loop's operator dispatch. Entries
+// without an operator, and operators not built yet, hold routines that end
+// the program with an internal error.
+extern PlainRoutine operator_table[OPERATOR_TABLE_SIZE];
 
 // Fills the table. A routine that this build declares but does not define
 // yet gets shape NONE, so that calling it ends with a message naming it.

@@ -1,18 +1,23 @@
 #include "interp/startup.h"
 
+#include <setjmp.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "interp/errors.h"
 #include "interp/frames.h"
 #include "interp/interp.h"
 #include "interp/loader.h"
+#include "interp/machine_stack.h"
 #include "interp/opcodes.h"
 #include "interp/proc_blocks.h"
 #include "interp/routines.h"
+#include "operators/construction.h"
 #include "runtime/arena.h"
+#include "runtime/collect.h"
 #include "runtime/heap.h"
 #include "runtime/machine_state.h"
 #include "runtime/program_end.h"
@@ -20,10 +25,14 @@
 #include "runtime/scratch.h"
 #include "runtime/static_data.h"
 
-int make_list(int count, Addr args) __attribute__((weak));
-int interp(int kind, Addr args) __attribute__((weak));
 
 namespace {
+sigjmp_buf stack_guard_jump;
+
+// A fault on the guard page after an interpreter stack: leave the signal
+// handler for the point below, which reports interpreter stack overflow.
+[[noreturn]] void on_stack_guard_fault() { siglongjmp(stack_guard_jump, 1); }
+
 // Handles the leading options; returns the index of the icode file name.
 int parse_options(int argc, char** argv) {
   int i = 1;
@@ -83,7 +92,6 @@ void push_main_and_arguments(int argc, char** argv, int first) {
     if (reserve_string_space(len) != RC_OK) run_error_fatal(0, nullptr);
     push(str_desc(len, new_string_from_host(argv[i], len)));
   }
-  if (make_list == nullptr) end_program(0);
   if (make_list(count, slot0) == SIG_FAIL) end_fatal();
   vm.stack_top = slot0 + 4;
 }
@@ -92,6 +100,8 @@ void push_main_and_arguments(int argc, char** argv, int first) {
 void vmrun_main(int argc, char** argv) {
   arena_init();
   if (!heap_init()) end_program(1);
+  const char* stress = std::getenv("NOLTGCSTRESS");
+  gc_stress_mode = stress && std::strcmp(stress, "1") == 0;
   reset_machine_state();
   init_static_data();
   init_main_scratch();
@@ -116,6 +126,9 @@ void vmrun_main(int argc, char** argv) {
 
   push_main_and_arguments(argc, argv, first + 1);
   vm.arg_base = 0;
-  if (interp) interp(0, 0);
+  init_main_machine_stack();
+  if (sigsetjmp(stack_guard_jump, 1) != 0) run_error_fatal(-301, nullptr);
+  arena_set_guard_fault_handler(on_stack_guard_fault);
+  interp(0, 0);
   end_program(0);
 }

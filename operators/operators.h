@@ -23,3 +23,10 @@ int assign_random(Addr keyword_block, Descriptor value) __attribute__((weak));
 int assign_subject(Addr keyword_block, Descriptor value) __attribute__((weak));
 int assign_trace(Addr keyword_block, Descriptor value) __attribute__((weak));
 int assign_error(Addr keyword_block, Descriptor value) __attribute__((weak));
+
+// Routines that the loop calls directly, in the counted shape.
+int keyword_routine(int count, Addr args) __attribute__((weak));  // &keyword, slot 0 its number
+int scan_begin(int count, Addr args) __attribute__((weak));
+int scan_end(int count, Addr args) __attribute__((weak));
+// Co-expression creation: `body` is the icode address of the body.
+int create_coexpr(Addr body, Addr args) __attribute__((weak));
