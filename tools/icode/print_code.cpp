@@ -77,7 +77,11 @@ std::string Printer::real_text(uint64_t bits) const {
   std::from_chars(text.data(), text.data() + text.size(), back);
   uint64_t back_bits;
   std::memcpy(&back_bits, &back, 8);
-  if (std::isnan(d) || back_bits != bits) return "bits " + hex(static_cast<uint32_t>(bits >> 32)) + "_" + hex(static_cast<uint32_t>(bits));
+  if (std::isnan(d) || back_bits != bits) {
+    char b[32];
+    std::snprintf(b, sizeof b, "bits 0x%016llX", static_cast<unsigned long long>(bits));
+    return b;
+  }
   return text;
 }
 

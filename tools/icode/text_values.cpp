@@ -211,7 +211,7 @@ void TextParser::rel_operand(int opcode) {
     return;
   }
   const Token& t = peek();
-  bool number = t.kind == Token::Kind::Int || t.kind == Token::Kind::Real || at_punct('-') || at_word("inf") || at_word("nan");
+  bool number = t.kind == Token::Kind::Int || t.kind == Token::Kind::Real || at_punct('-') || at_word("inf") || at_word("nan") || at_word("bits");
   if (opcode == OP_PUSH_REAL && number) {
     b_.rel_operand(Expr::at(b_.real_literal(real_bits())), line_);
     return;

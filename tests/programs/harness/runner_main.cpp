@@ -1,0 +1,148 @@
+// Runs one program test: assembles its text with nlxasm, runs the
+// interpreter on the result and compares standard output, standard error and
+// the exit status with the expectations written in the file.
+//
+//   program-test --nlxasm PATH --vm PATH --build NAME --work DIR
+//                [--env NAME=VALUE]... TEST-FILE
+//
+// The interpreter runs in DIR (made afresh), with the interpreter's own
+// environment variables removed from the environment unless the test or an
+// --env option sets them. Exit status 0 when everything matches.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "test_spec.h"
+#include "tools/icode/file_io.h"
+#include "tools/icode/text_escapes.h"
+
+extern char** environ;
+
+namespace {
+
+// Read at start-up by the interpreter; a test sees only those it sets.
+const char* const INTERPRETER_VARIABLES[] = {"NOERRBUF", "TRACE",   "COEXPSIZE", "STRSIZE",      "HEAPSIZE",
+                                             "STATSIZE", "STATINCR", "MSTKSIZE", "QLSIZE",       "NOLTCORE",
+                                             "NOLTHEAPLIMIT", "NOLTGCSTRESS"};
+
+bool interpreter_variable(const std::string& entry) {
+  for (const char* v : INTERPRETER_VARIABLES) {
+    size_t n = std::strlen(v);
+    if (entry.compare(0, n, v) == 0 && entry.size() > n && entry[n] == '=') return true;
+  }
+  return false;
+}
+
+std::vector<std::string> environment(const std::vector<std::pair<std::string, std::string>>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (!interpreter_variable(*e)) env.push_back(*e);
+  for (const auto& [name, value] : extra) {
+    std::string prefix = name + "=";
+    std::erase_if(env, [&](const std::string& s) { return s.compare(0, prefix.size(), prefix) == 0; });
+    env.push_back(prefix + value);
+  }
+  return env;
+}
+
+// The text shown line by line, quoted and with escapes, so that differences
+// in whitespace and line ends are visible.
+std::string show(const std::string& s) {
+  if (s.empty()) return "    (nothing)\n";
+  std::string out;
+  size_t start = 0;
+  while (start < s.size()) {
+    size_t nl = s.find('\n', start);
+    bool last = nl == std::string::npos;
+    std::string line = s.substr(start, last ? std::string::npos : nl - start);
+    out += "    " + icode::quote_bytes(line) + (last ? "   (no newline at the end)" : "") + "\n";
+    start = last ? s.size() : nl + 1;
+  }
+  return out;
+}
+
+int usage() {
+  std::fputs("usage: program-test --nlxasm PATH --vm PATH --build NAME --work DIR [--env NAME=VALUE]... TEST\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string nlxasm, vm, build, work, test;
+  std::vector<std::pair<std::string, std::string>> harness_env;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 < argc && a == "--nlxasm") nlxasm = argv[++i];
+    else if (i + 1 < argc && a == "--vm") vm = argv[++i];
+    else if (i + 1 < argc && a == "--build") build = argv[++i];
+    else if (i + 1 < argc && a == "--work") work = argv[++i];
+    else if (i + 1 < argc && a == "--env") {
+      std::string e = argv[++i];
+      size_t eq = e.find('=');
+      if (eq == std::string::npos) return usage();
+      harness_env.emplace_back(e.substr(0, eq), e.substr(eq + 1));
+    } else if (test.empty() && a[0] != '-') test = a;
+    else return usage();
+  }
+  if (nlxasm.empty() || vm.empty() || build.empty() || work.empty() || test.empty()) return usage();
+
+  std::optional<std::string> text = icode::read_file(test);
+  if (!text) {
+    std::fprintf(stderr, "program-test: cannot read %s\n", test.c_str());
+    return 1;
+  }
+  std::string error;
+  std::optional<TestSpec> spec =
+      parse_test_spec(*text, std::filesystem::path(test).stem().string() + ".nlx", error);
+  if (!spec) {
+    std::fprintf(stderr, "%s: %s\n", test.c_str(), error.c_str());
+    return 1;
+  }
+  RunSetup setup = spec->setup_for(build);
+
+  std::error_code ec;
+  std::filesystem::remove_all(work, ec);
+  std::filesystem::create_directories(work, ec);
+  if (ec) {
+    std::fprintf(stderr, "program-test: cannot make %s: %s\n", work.c_str(), ec.message().c_str());
+    return 1;
+  }
+  const std::string icode_path = (std::filesystem::path(work) / spec->icode_name).string();
+  ProcessResult assembled =
+      run_process({nlxasm, "-o", icode_path, std::filesystem::absolute(test).string()}, environment({}), work, "", 60);
+  if (!assembled.failure.empty() || assembled.status != 0) {
+    std::fprintf(stderr, "assembling %s failed:\n%s%s", test.c_str(), assembled.err.c_str(), assembled.failure.c_str());
+    return 1;
+  }
+
+  std::vector<std::string> command{vm};
+  command.insert(command.end(), setup.options.begin(), setup.options.end());
+  if (setup.icode_arg) command.push_back(*setup.icode_arg);
+  command.insert(command.end(), setup.args.begin(), setup.args.end());
+  std::vector<std::pair<std::string, std::string>> env = harness_env;
+  env.insert(env.end(), setup.env.begin(), setup.env.end());
+  ProcessResult r = run_process(command, environment(env), work, setup.stdin_bytes, setup.timeout_seconds);
+  if (!r.failure.empty()) {
+    std::fprintf(stderr, "program-test: %s\n", r.failure.c_str());
+    return 1;
+  }
+
+  std::string report;
+  if (r.timed_out) report += "the program ran longer than " + std::to_string(setup.timeout_seconds) + " seconds\n";
+  if (r.out != setup.expected_stdout)
+    report += "standard output differs\n  expected:\n" + show(setup.expected_stdout) + "  actual:\n" + show(r.out);
+  if (r.err != setup.expected_stderr)
+    report += "standard error differs\n  expected:\n" + show(setup.expected_stderr) + "  actual:\n" + show(r.err);
+  if (r.status != setup.expected_status)
+    report += "exit status " + std::to_string(r.status) + ", expected " + std::to_string(setup.expected_status) + "\n";
+  if (report.empty()) return 0;
+  std::fprintf(stderr, "%s (%s): %s", test.c_str(), build.c_str(), report.c_str());
+  return 1;
+}
