@@ -111,8 +111,10 @@ std::string Printer::value_desc(uint32_t tag, uint32_t val) {
   if (tag == TAG_PROC) {
     auto it = block_symbols_.find(val);
     if (sval >= 0 && it != block_symbols_.end()) return "proc(" + it->second + ")";
-    if (sval < 0 && sval != INT32_MIN && !builtin_name(-sval).empty())
-      return "builtin(" + std::string(builtin_name(-sval)) + ")";
+    if (sval < 0 && sval != INT32_MIN) {
+      std::string_view name = builtin_name(-sval);
+      return "builtin(" + (name.empty() ? std::to_string(-sval) : std::string(name)) + ")";
+    }
     return "proc(" + std::to_string(sval) + ")";
   }
   return "desc(" + hex(tag) + ", " + std::to_string(sval) + ")";

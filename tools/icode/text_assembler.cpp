@@ -68,7 +68,7 @@ void TextParser::line(std::string_view text, int number) {
     while (peek().kind == Token::Kind::Ident && tokens_[pos_ + 1].kind == Token::Kind::Punct &&
            tokens_[pos_ + 1].text == ":" && peek().text[0] != '.') {
       flush_proc();
-      pending_labels_.push_back(next().text);
+      pending_labels_.push_back({next().text, line_});
       next();
     }
     if (peek().kind != Token::Kind::End) statement();
@@ -86,7 +86,7 @@ void TextParser::finish() {
 }
 
 void TextParser::bind_pending(Area area) {
-  for (const std::string& l : pending_labels_) b_.define_label(l, area, line_);
+  for (const PendingLabel& l : pending_labels_) b_.define_label(l.name, area, l.line);
   pending_labels_.clear();
 }
 

@@ -67,7 +67,11 @@ class TextParser {
   size_t pos_ = 0;
   int line_ = 0;
   Area area_ = Area::code;
-  std::vector<std::string> pending_labels_;
+  struct PendingLabel {
+    std::string name;
+    int line;
+  };
+  std::vector<PendingLabel> pending_labels_;  // bound at the next thing emitted
 
   // The procedure whose declarations are being read, and the scope of the one
   // whose code is being read.
