@@ -16,6 +16,7 @@
 #include "interp/proc_blocks.h"
 #include "interp/routines.h"
 #include "operators/construction.h"
+#include "operators/keyword_checks.h"
 #include "runtime/arena.h"
 #include "runtime/collect.h"
 #include "runtime/heap.h"
@@ -104,6 +105,7 @@ void vmrun_main(int argc, char** argv) {
   gc_stress_mode = stress && std::strcmp(stress, "1") == 0;
   reset_machine_state();
   init_static_data();
+  init_keyword_checks();
   init_main_scratch();
   init_routines();
   init_proc_blocks();
