@@ -10,5 +10,6 @@ int line_of(Addr ipc);
 // the code. A code address that no file-table entry covers is an internal
 // error ("bad ipc/file name table").
 Addr file_of(Addr ipc);
-// file_of as a host string, at most `max` characters (for reports).
+// The file name as a host string (for reports): "?" wherever file_of gives
+// "?" or finds no entry.
 const char* file_name_of(Addr ipc);
