@@ -34,6 +34,12 @@ class ImageBuilder {
   void note_use(LabelId label, int line);
 
   uint32_t size(Area area) const { return static_cast<uint32_t>(bytes_[index(area)].size()); }
+  // Bytes in all areas together.
+  uint64_t image_size() const {
+    uint64_t n = 0;
+    for (const auto& a : bytes_) n += a.size();
+    return n;
+  }
 
   void put_bytes(Area area, const void* data, size_t count);
   void put_zeros(Area area, size_t count);

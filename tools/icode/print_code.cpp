@@ -130,10 +130,12 @@ void Printer::close_scope() {
 }
 
 std::string Printer::n_operand(int opcode, int32_t n) {
+  // Global and field symbols are unique; local ones need not be, and a name
+  // stands for its first use.
   auto pick = [&](const std::vector<std::string>& names, int64_t i) -> std::optional<std::string> {
     if (i < 0 || i >= static_cast<int64_t>(names.size())) return std::nullopt;
     const std::string& s = names[static_cast<size_t>(i)];
-    if (first_index(names, s) != i) return std::nullopt;
+    if (&names != &global_symbols_ && &names != &field_symbols_ && first_index(names, s) != i) return std::nullopt;
     return s;
   };
   std::optional<std::string> sym;

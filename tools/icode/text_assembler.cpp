@@ -56,6 +56,15 @@ std::string TextParser::name_or_string(const char* what) {
   return identifier(what);
 }
 
+// Files that size are far beyond what the interpreter loads; the limit keeps a
+// few short lines from asking for gigabytes.
+constexpr int64_t MAX_FILE_SIZE = 16 << 20;
+
+void TextParser::require_room(int64_t bytes) {
+  if (bytes < 0 || static_cast<int64_t>(b_.image().image_size()) + bytes > MAX_FILE_SIZE)
+    fail("the file would exceed " + std::to_string(MAX_FILE_SIZE) + " bytes");
+}
+
 void TextParser::line(std::string_view text, int number) {
   line_ = number;
   std::string error;
@@ -72,6 +81,7 @@ void TextParser::line(std::string_view text, int number) {
       next();
     }
     if (peek().kind != Token::Kind::End) statement();
+    require_room(0);
   } catch (const Failure&) {
   }
 }
@@ -194,7 +204,7 @@ void TextParser::header_directive(const std::string& d) {
     b_.image().override_header(word, static_cast<int32_t>(static_cast<uint32_t>(v)));
   } else if (d == ".truncate") {
     int64_t v = constant_expr("a file size");
-    if (v < 0 || v > (int64_t{1} << 30)) fail("file size out of range");
+    if (v < 0 || v > MAX_FILE_SIZE) fail("file size out of range");
     b_.image().set_file_size(static_cast<uint32_t>(v));
   } else if (d == ".blockalign") {
     int64_t v = constant_expr("an alignment");
@@ -213,7 +223,7 @@ void TextParser::data_directive(const std::string& d) {
     while (accept(','));
   } else if (d == ".zero") {
     int64_t n = constant_expr("a byte count");
-    if (n < 0 || n > (1 << 24)) fail("byte count out of range");
+    require_room(n);
     bind_pending(area_);
     img.put_zeros(area_, static_cast<size_t>(n));
   } else if (d == ".align") {

@@ -48,6 +48,7 @@ class TextParser {
   void bind_pending(Area area);
   void emit_block_start();
   void require_code(const char* what);
+  void require_room(int64_t bytes);
 
   // Values (text_values.cpp).
   Expr expr();
