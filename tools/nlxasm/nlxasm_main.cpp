@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
     const auto& all = r.diagnostics.list();
     for (size_t i = 0; i < all.size() && i < 50; ++i) shown.error(all[i].line, all[i].message);
     std::fputs(shown.format("nlxasm: " + input).c_str(), stderr);
-    if (all.size() > 50) std::fprintf(stderr, "nlxasm: %zu more errors
-", all.size() - 50);
+    if (all.size() > 50) std::fprintf(stderr, "nlxasm: %zu more errors\n", all.size() - 50);
     return 1;
   }
   if (!icode::write_file(output, r.bytes.data(), r.bytes.size())) {
