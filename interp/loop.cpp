@@ -21,6 +21,7 @@
 #include "interp/routines.h"
 #include "interp/stack_ops.h"
 #include "interp/trace.h"
+#include "operators/coexpr.h"
 #include "operators/construction.h"
 #include "operators/operators.h"
 #include "runtime/machine_state.h"
@@ -173,23 +174,26 @@ OP_SET_FAILURE : {
 
 OP_ACTIVATE : {
   SAVE();
-  vm.trace_args = sp - 20;
-  vm.last_opcode = OP_ACTIVATE;
-  Addr c = sp - 4;
-  Descriptor target = load_desc(c);
-  if (is_variable(target) && deref(&target) == RC_ERROR) {
-    run_error(0, nullptr);
-    goto fail;
-  }
-  if (target.tag != TAG_COEXPR) {
-    run_error(118, &target);
-    goto fail;
-  }
-  not_built("co-expression activation");
+  bool produced = coexpr_activate(sp - 12);
+  RELOAD();
+  if (!produced) goto fail;
+  sp -= 8;
+  NEXT;
 }
 
-OP_CO_FAIL : not_built("co-expression failure");
-OP_CO_RESULT : not_built("co-expression result");
+OP_CO_RESULT : {
+  SAVE();
+  if (!coexpr_result(sp - 4)) goto fail;
+  RELOAD();
+  NEXT;
+}
+
+OP_CO_FAIL : {
+  SAVE();
+  coexpr_fail();
+  RELOAD();
+  NEXT;
+}
 
 OP_CREATE : {
   int32_t rel = static_cast<int32_t>(OPERAND());
@@ -198,7 +202,6 @@ OP_CREATE : {
   vm.trace_args = call_args;
   vm.last_opcode = OP_CREATE;
   SAVE();
-  if (!create_coexpr) not_built("co-expression creation");
   signal = create_coexpr(ipc + rel, call_args);
   goto dispatch_signal;
 }

@@ -6,14 +6,13 @@
 
 #include <cstdint>
 
-// The lowest address the running machine stack may reach (stacks grow down).
+// The lowest address the running machine stack may reach (stacks grow down);
+// set by the context switch for each machine stack.
 extern uintptr_t machine_stack_limit;
 
-// Sets the limit for the stack the caller runs on, which has `size` bytes
-// below the caller's frame.
-void set_machine_stack_limit(uintptr_t size);
-// Sets the limit for the process's initial stack, from its resource limit.
-void init_main_machine_stack();
+// Left free above the end of a machine stack: room for the routines that run
+// between two checks and for the error report itself.
+inline constexpr uintptr_t MACHINE_STACK_MARGIN = 256 * 1024;
 
 [[noreturn]] void machine_stack_overflow();
 

@@ -1,6 +1,5 @@
 #include "interp/startup.h"
 
-#include <setjmp.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,11 +10,12 @@
 #include "interp/frames.h"
 #include "interp/interp.h"
 #include "interp/loader.h"
-#include "interp/machine_stack.h"
 #include "interp/opcodes.h"
 #include "interp/proc_blocks.h"
 #include "interp/routines.h"
+#include "operators/coexpr.h"
 #include "operators/construction.h"
+#include "operators/coswitch.h"
 #include "operators/keyword_checks.h"
 #include "runtime/arena.h"
 #include "runtime/collect.h"
@@ -28,12 +28,6 @@
 
 
 namespace {
-sigjmp_buf stack_guard_jump;
-
-// A fault on the guard page after an interpreter stack: leave the signal
-// handler for the point below, which reports interpreter stack overflow.
-[[noreturn]] void on_stack_guard_fault() { siglongjmp(stack_guard_jump, 1); }
-
 // Handles the leading options; returns the index of the icode file name.
 int parse_options(int argc, char** argv) {
   int i = 1;
@@ -109,6 +103,7 @@ void vmrun_main(int argc, char** argv) {
   init_main_scratch();
   init_routines();
   init_proc_blocks();
+  init_coexprs();
   StartupCode startup = make_startup_code();
 
   vm.ipc = 0;
@@ -128,9 +123,8 @@ void vmrun_main(int argc, char** argv) {
 
   push_main_and_arguments(argc, argv, first + 1);
   vm.arg_base = 0;
-  init_main_machine_stack();
-  if (sigsetjmp(stack_guard_jump, 1) != 0) run_error_fatal(-301, nullptr);
-  arena_set_guard_fault_handler(on_stack_guard_fault);
-  interp(0, 0);
-  end_program(0);
+  run_on_main_context(vm.main_coexpr.val, [] {
+    interp(0, 0);
+    end_program(0);
+  });
 }

@@ -29,4 +29,4 @@ int keyword_routine(int count, Addr args) __attribute__((weak));  // &keyword, s
 int scan_begin(int count, Addr args) __attribute__((weak));
 int scan_end(int count, Addr args) __attribute__((weak));
 // Co-expression creation: `body` is the icode address of the body.
-int create_coexpr(Addr body, Addr args) __attribute__((weak));
+int create_coexpr(Addr body, Addr args);

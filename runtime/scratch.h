@@ -16,15 +16,22 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/arena.h"
 
 inline constexpr uint32_t CONV_BUFFER_SIZE = 257;
 
+// A stack of scratch bytes. The main program's is one fixed area of the
+// static region; a co-expression's grows by chunks from the general heap,
+// taken at its first use and freed with the co-expression.
 struct ScratchStack {
-  Addr base = 0;
-  Addr top = 0;  // next free byte
+  Addr base = 0;  // the current chunk
+  Addr top = 0;   // next free byte
   Addr end = 0;
+  bool growable = false;
+  std::vector<Addr> chunks;  // growable stacks: every chunk taken so far
+  size_t current = 0;        // index of the current chunk in `chunks`
 };
 
 // The scratch stack of the running machine stack; switched with contexts.
@@ -32,10 +39,17 @@ extern ScratchStack* current_scratch;
 
 // Makes the scratch stack of the main program (in the static area) current.
 void init_main_scratch();
+// The main program's scratch stack, for the context that runs it.
+ScratchStack main_scratch_stack();
+// A new, empty, growable scratch stack for a co-expression.
+ScratchStack coexpr_scratch_stack();
+// Returns a growable stack's chunks to the heap.
+void release_scratch(ScratchStack& s);
 
-// Takes `n` bytes (4-aligned) from the current scratch stack; release in reverse.
+// Takes `n` bytes (4-aligned) from the current scratch stack; release in
+// reverse order of taking.
 Addr scratch_take(uint32_t n);
-inline void scratch_release(Addr a) { current_scratch->top = a; }
+void scratch_release(Addr a);
 
 class ConvBuffer {
  public:

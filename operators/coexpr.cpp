@@ -1,0 +1,237 @@
+#include "operators/coexpr.h"
+
+#include <cstring>
+
+#include "interp/errors.h"
+#include "interp/frames.h"
+#include "interp/opcodes.h"
+#include "interp/stack_ops.h"
+#include "interp/trace.h"
+#include "operators/activators.h"
+#include "operators/coswitch.h"
+#include "operators/operators.h"
+#include "runtime/collect.h"
+#include "runtime/heap.h"
+#include "runtime/regions.h"
+#include "runtime/static_data.h"
+#include "runtime/variables.h"
+
+namespace {
+enum SwitchReason : int16_t { REASON_ACTIVATION = 10, REASON_RESULT = 11, REASON_FAILURE = 12 };
+
+// Where a transmitted or produced value waits, in the arena, while the
+// stack-local variable test runs on it.
+Addr transfer_cell = 0;
+Addr transfer_cell_for = 0;  // the static area it was made in
+
+Addr cell() {
+  if (transfer_cell_for != sdata.null_value) {
+    transfer_cell = static_alloc(8);
+    transfer_cell_for = sdata.null_value;
+  }
+  return transfer_cell;
+}
+
+// The register set of a co-expression, into and out of its block.
+void save_registers(Addr block) {
+  auto* c = arena_at<CoexprBlock>(block);
+  c->saved_proc_frame = vm.proc_frame;
+  c->saved_arg_base = vm.arg_base;
+  c->saved_expr_frame = vm.expr_frame;
+  c->saved_gen_frame = vm.gen_frame;
+  c->saved_ipc = vm.ipc;
+  c->saved_stack_top = vm.stack_top;
+  c->saved_depth = static_cast<uint32_t>(vm.interp_depth);
+}
+
+void load_registers(Addr block) {
+  auto* c = arena_at<CoexprBlock>(block);
+  vm.proc_frame = c->saved_proc_frame;
+  vm.arg_base = c->saved_arg_base;
+  vm.expr_frame = c->saved_expr_frame;
+  vm.gen_frame = c->saved_gen_frame;
+  vm.ipc = c->saved_ipc;
+  vm.stack_top = c->saved_stack_top;
+  vm.interp_depth = static_cast<int32_t>(c->saved_depth);
+}
+
+// Hands control from the running co-expression to `to`.
+void transfer(Addr from, Addr to, int16_t reason, bool first) {
+  save_registers(from);
+  load_registers(to);
+  vm.current_coexpr = block_desc(TAG_COEXPR, to);
+  vm.switch_reason = reason;
+  coswitch(from, to, first);
+}
+
+bool is_coexpr_block(Addr b) { return b == vm.main_coexpr.val || heap_tag(b) == HEAP_TAG_COEXPR; }
+
+// The bytes of a fresh co-expression block up to its stack top: the header,
+// the procedure and its arguments, the frame copy, the locals, two nulls.
+uint64_t initial_stack_bytes(uint32_t saved, uint32_t locals) {
+  return COEXPR_STACK_OFFSET + 8ull * saved + sizeof(ProcFrame) + 8ull * locals + 16;
+}
+
+// A created co-expression's interpreter stack must hold its initial state.
+void check_room(uint32_t saved, uint32_t locals) {
+  if (initial_stack_bytes(saved, locals) > static_cast<uint32_t>(vm.settings.coexp_size))
+    run_error_fatal(-301, nullptr);
+}
+
+// Lays out the initial stack of block c: `saved` descriptors from `from`, the
+// 40 frame bytes from `frame` (its saved_proc_frame link cleared), and
+// `locals` descriptors from `locals_from`; then the starting registers.
+void build_initial_state(Addr c, Addr body, Addr from, uint32_t saved, Addr frame, Addr locals_from,
+                         uint32_t locals) {
+  auto* co = arena_at<CoexprBlock>(c);
+  co->context[1] = (c + static_cast<uint32_t>(vm.settings.coexp_size) - 4) & ~7u;
+  Addr base = c + COEXPR_STACK_OFFSET;
+  co->saved_arg_base = base;
+  arena_move(base, from, 8 * saved);
+  Addr copy = base + 8 * saved;
+  arena_move(copy, frame, REFRESH_FRAME_BYTES);
+  arena_at<ProcFrame>(copy)->saved_proc_frame = 0;
+  co->saved_proc_frame = copy;
+  Addr locals_at = copy + sizeof(ProcFrame);
+  arena_move(locals_at, locals_from, 8 * locals);
+  Addr nulls = locals_at + 8 * locals;
+  store_desc(nulls, null_desc());
+  store_desc(nulls + 8, null_desc());
+  co->saved_stack_top = nulls + 12;
+  co->saved_ipc = body;
+  co->saved_expr_frame = 0;
+  co->saved_gen_frame = 0;
+  co->saved_depth = 0;
+  co->transmit_slot = 0;
+}
+}  // namespace
+
+int create_coexpr(Addr body, Addr args) {
+  auto* pf = arena_at<ProcFrame>(vm.proc_frame);
+  uint32_t saved = static_cast<uint32_t>(pf->nargs) + 1;
+  int32_t dynamic = arena_at<ProcBlock>(load32(vm.arg_base + 4))->dynamic_count;
+  uint32_t locals = dynamic > 0 ? static_cast<uint32_t>(dynamic) : 0;
+  check_room(saved, locals);
+  Addr c = new_coexpr();
+  if (c == 0) {
+    run_error(0, nullptr);
+    return SIG_FAIL;
+  }
+  // Slot 0 keeps the new block alive through the reservation.
+  store_desc(args, block_desc(TAG_COEXPR, c));
+  if (reserve_block_space(8 * (saved + locals) + 64) != RC_OK) {
+    run_error(0, nullptr);
+    return SIG_FAIL;
+  }
+  c = load32(args + 4);
+  Addr r = new_refresh(body, saved, locals);
+  arena_at<CoexprBlock>(c)->refresh = block_desc(TAG_REFRESH, r);
+  Addr frame_copy = r + offsetof(RefreshBlock, frame);
+  arena_move(frame_copy, vm.proc_frame, REFRESH_FRAME_BYTES);
+  arena_at<ProcFrame>(frame_copy)->saved_proc_frame = 0;
+  Addr r_saved = r + offsetof(RefreshBlock, saved);
+  arena_move(r_saved, vm.arg_base, 8 * saved);
+  arena_move(r_saved + 8 * saved, vm.proc_frame + sizeof(ProcFrame), 8 * locals);
+  build_initial_state(c, body, vm.arg_base, saved, vm.proc_frame, vm.proc_frame + sizeof(ProcFrame), locals);
+  return SIG_RESULT;
+}
+
+int op_refresh_coexpr(Addr args) {
+  Descriptor old = load_desc(args + 8);
+  if (old.tag != TAG_COEXPR || !is_coexpr_block(old.val) ||
+      arena_at<CoexprBlock>(old.val)->refresh.tag != TAG_REFRESH) {
+    run_error(118, &old);
+    return SIG_FAIL;
+  }
+  Addr r = arena_at<CoexprBlock>(old.val)->refresh.val;
+  uint32_t saved = static_cast<uint32_t>(arena_at<ProcFrame>(r + offsetof(RefreshBlock, frame))->nargs) + 1;
+  uint32_t locals = arena_at<RefreshBlock>(r)->local_count;
+  check_room(saved, locals);
+  Addr c = new_coexpr();
+  if (c == 0) {
+    run_error(0, nullptr);
+    return SIG_FAIL;
+  }
+  // new_coexpr may have collected: take the refresh block from slot 1 again.
+  Descriptor refresh = arena_at<CoexprBlock>(load32(args + 12))->refresh;
+  r = refresh.val;
+  arena_at<CoexprBlock>(c)->refresh = refresh;
+  Addr r_saved = r + offsetof(RefreshBlock, saved);
+  build_initial_state(c, arena_at<RefreshBlock>(r)->entry, r_saved, saved, r + offsetof(RefreshBlock, frame),
+                      r_saved + 8 * saved, locals);
+  store_desc(args, block_desc(TAG_COEXPR, c));
+  return SIG_RESULT;
+}
+
+bool coexpr_activate(Addr x_slot) {
+  vm.trace_args = x_slot - 8;
+  vm.last_opcode = OP_ACTIVATE;
+  Descriptor target = load_desc(x_slot + 8);
+  if (is_variable(target) && deref(&target) == RC_ERROR) {
+    run_error(0, nullptr);
+    return false;
+  }
+  if (target.tag != TAG_COEXPR) {
+    run_error(118, &target);
+    return false;
+  }
+  Addr from = vm.current_coexpr.val, to = target.val;
+  if (!is_coexpr_block(to)) system_error("invalid co-expression block");
+  Addr v = cell();
+  store_desc(v, load_desc(x_slot));
+  if (dereference_if_local(v) == RC_ERROR) {
+    run_error(0, nullptr);
+    return false;
+  }
+  Descriptor value = load_desc(v);
+  bool first = arena_at<CoexprBlock>(to)->activators == 0;
+  if (push_activator(to, from) != RC_OK) {
+    run_error(0, nullptr);
+    return false;
+  }
+  if (tracing()) trace_activation(from, load_desc(x_slot), to);
+  arena_at<CoexprBlock>(from)->transmit_slot = x_slot;
+  auto* next = arena_at<CoexprBlock>(to);
+  save_registers(from);
+  load_registers(to);
+  if (next->transmit_slot != 0) {
+    store_desc(next->transmit_slot, value);
+    next->transmit_slot = 0;
+  }
+  vm.current_coexpr = block_desc(TAG_COEXPR, to);
+  vm.switch_reason = REASON_ACTIVATION;
+  coswitch(from, to, first);
+  return vm.switch_reason != REASON_FAILURE;
+}
+
+bool coexpr_result(Addr value_slot) {
+  Addr v = cell();
+  store_desc(v, load_desc(value_slot));
+  if (dereference_if_local(v) == RC_ERROR) {
+    run_error(0, nullptr);
+    return false;
+  }
+  Descriptor value = load_desc(v);
+  Addr from = vm.current_coexpr.val;
+  ++arena_at<CoexprBlock>(from)->result_count;
+  Addr to = pop_activator(from);
+  auto* activator = arena_at<CoexprBlock>(to);
+  activator->transmit_slot = 0;
+  store_desc(activator->saved_stack_top - 12, value);
+  if (tracing()) trace_coexpr_result(from, value, to);
+  transfer(from, to, REASON_RESULT, false);
+  return true;
+}
+
+void coexpr_fail() {
+  Addr from = vm.current_coexpr.val;
+  Addr to = pop_activator(from);
+  if (tracing()) trace_coexpr_fail(from, to);
+  arena_at<CoexprBlock>(to)->transmit_slot = 0;
+  transfer(from, to, REASON_FAILURE, false);
+}
+
+void init_coexprs() {
+  coexpr_release_hook = release_context;
+  arena_set_guard_fault_handler(stack_guard_fault);
+}

@@ -1,0 +1,251 @@
+#include "operators/coswitch.h"
+
+#include <setjmp.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "interp/errors.h"
+#include "interp/interp.h"
+#include "interp/machine_stack.h"
+#include "runtime/blocks.h"
+#include "runtime/machine_state.h"
+#include "runtime/scratch.h"
+
+#ifndef NOLT_CONTEXT_ASM
+#include <ucontext.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NOLT_FIBER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NOLT_FIBER_ASAN 1
+#endif
+#endif
+#ifdef NOLT_FIBER_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+#ifdef NOLT_CONTEXT_ASM
+extern "C" void nolt_switch_stack(void** save_sp, void* new_sp);
+extern "C" void nolt_context_start();
+#endif
+extern "C" void nolt_context_main();
+
+namespace {
+constexpr size_t PAGE = 4096;
+// Stacks are committed as they are touched, so the sizes cost address space
+// only. A co-expression's interpreter stack (at most 64 KiB) bounds how deep
+// its loop can nest; these leave room for that with a wide margin.
+constexpr size_t COEXPR_STACK_SIZE = 16u << 20;
+constexpr size_t MAIN_STACK_SIZE = 64u << 20;
+constexpr size_t POOL_LIMIT = 16;
+
+struct MachineContext {
+  Addr owner = 0;            // the co-expression block, 0 when the slot is free
+  uint8_t* mapping = nullptr;  // the guard page, then the stack
+  size_t size = 0;           // of the mapping
+  void* sp = nullptr;        // saved stack pointer while not running
+#ifndef NOLT_CONTEXT_ASM
+  ucontext_t uc;
+#endif
+  ScratchStack scratch;
+  sigjmp_buf guard_jump;     // where a stack-guard fault in this context goes
+  void (*body)() = nullptr;  // what a fresh context runs
+};
+
+std::vector<MachineContext*> contexts;  // by slot; the objects never move
+std::vector<uint32_t> free_slots;
+struct Mapping {
+  uint8_t* base;
+  size_t size;
+};
+std::vector<Mapping> stack_pool;
+MachineContext* running = nullptr;
+MachineContext process_context;  // the process's own stack, left for good
+MachineContext* starting = nullptr;
+
+uint8_t* stack_top_of(const MachineContext& c) { return c.mapping + c.size; }
+uintptr_t stack_bottom_of(const MachineContext& c) { return reinterpret_cast<uintptr_t>(c.mapping + PAGE); }
+
+bool map_stack(MachineContext& c, size_t size) {
+  for (size_t i = 0; i < stack_pool.size(); ++i) {
+    if (stack_pool[i].size != size) continue;
+    c.mapping = stack_pool[i].base;
+    c.size = size;
+    stack_pool.erase(stack_pool.begin() + static_cast<long>(i));
+    return true;
+  }
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
+                 -1, 0);
+  if (p == MAP_FAILED) return false;
+  if (mprotect(p, PAGE, PROT_NONE) != 0) {
+    munmap(p, size);
+    return false;
+  }
+  c.mapping = static_cast<uint8_t*>(p);
+  c.size = size;
+  return true;
+}
+
+void unmap_stack(MachineContext& c) {
+  if (!c.mapping) return;
+  if (stack_pool.size() < POOL_LIMIT)
+    stack_pool.push_back({c.mapping, c.size});
+  else
+    munmap(c.mapping, c.size);
+  c.mapping = nullptr;
+}
+
+// Fiber annotations, so that AddressSanitizer follows the stack switches.
+void start_switch(void** fake_stack, const MachineContext& to) {
+#ifdef NOLT_FIBER_ASAN
+  __sanitizer_start_switch_fiber(fake_stack, reinterpret_cast<void*>(stack_bottom_of(to)), to.size - PAGE);
+#else
+  (void)fake_stack;
+  (void)to;
+#endif
+}
+void finish_switch(void* fake_stack) {
+#ifdef NOLT_FIBER_ASAN
+  __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
+#else
+  (void)fake_stack;
+#endif
+}
+
+void make_current(MachineContext& c) {
+  running = &c;
+  current_scratch = &c.scratch;
+  machine_stack_limit = stack_bottom_of(c) + MACHINE_STACK_MARGIN;
+}
+
+// Prepares a fresh context so that switching to it runs its body.
+void prepare(MachineContext& c) {
+#ifdef NOLT_CONTEXT_ASM
+  auto* top = reinterpret_cast<uintptr_t*>(reinterpret_cast<uintptr_t>(stack_top_of(c)) & ~uintptr_t{15});
+  *--top = 0;                                                 // no return address
+  *--top = reinterpret_cast<uintptr_t>(&nolt_context_start);  // where the first switch "returns"
+  for (int i = 0; i < 6; ++i) *--top = 0;                     // the callee-saved registers
+  c.sp = top;
+#else
+  getcontext(&c.uc);
+  c.uc.uc_stack.ss_sp = c.mapping + PAGE;
+  c.uc.uc_stack.ss_size = c.size - PAGE;
+  c.uc.uc_link = nullptr;
+  makecontext(&c.uc, nolt_context_main, 0);
+#endif
+}
+
+void switch_context(MachineContext& from, MachineContext& to) {
+  void* fake_stack = nullptr;
+  start_switch(&fake_stack, to);
+  make_current(to);
+#ifdef NOLT_CONTEXT_ASM
+  nolt_switch_stack(&from.sp, to.sp);
+#else
+  swapcontext(&from.uc, &to.uc);
+#endif
+  finish_switch(fake_stack);
+}
+
+MachineContext& context_of(Addr block) {
+  uint32_t handle = arena_at<CoexprBlock>(block)->context[0];
+  if (handle == 0 || handle > contexts.size() || contexts[handle - 1]->owner != block)
+    system_error("invalid co-expression context");
+  return *contexts[handle - 1];
+}
+
+MachineContext& new_context(Addr block, size_t stack_size) {
+  uint32_t slot;
+  if (!free_slots.empty()) {
+    slot = free_slots.back();
+    free_slots.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(contexts.size());
+    contexts.push_back(new MachineContext);
+  }
+  MachineContext& c = *contexts[slot];
+  c.owner = block;
+  c.scratch = coexpr_scratch_stack();
+  if (!map_stack(c, stack_size)) {
+    c.owner = 0;
+    free_slots.push_back(slot);
+    return c;
+  }
+  arena_at<CoexprBlock>(block)->context[0] = slot + 1;
+  return c;
+}
+
+// The body of every created co-expression: the instruction loop from the
+// body's first instruction, which never returns.
+void run_coexpr_body() {
+  interp(0, 0);
+  system_error("INTERP() RETURNED IN COSWITCH");
+}
+}  // namespace
+
+extern "C" void nolt_context_main() {
+  finish_switch(nullptr);
+  MachineContext& c = *starting;
+  if (sigsetjmp(c.guard_jump, 1) != 0) run_error_fatal(-301, nullptr);
+  c.body();
+  std::abort();
+}
+
+void run_on_main_context(Addr main_block, void (*body)()) {
+  MachineContext& c = new_context(main_block, MAIN_STACK_SIZE);
+  if (c.owner == 0) run_error_fatal(-302, nullptr);
+  c.scratch = main_scratch_stack();
+  c.body = body;
+  prepare(c);
+  starting = &c;
+  switch_context(process_context, c);
+  std::abort();  // the main context never switches back to the process stack
+}
+
+void coswitch(Addr from, Addr to, bool first) {
+  MachineContext& old = context_of(from);
+  if (!first) {
+    switch_context(old, context_of(to));
+    return;
+  }
+  MachineContext& fresh = new_context(to, COEXPR_STACK_SIZE);
+  if (fresh.owner == 0) {
+    // No machine stack to be had: the host is out of address space.
+    run_error_fatal(-302, nullptr);
+  }
+  fresh.body = run_coexpr_body;
+  prepare(fresh);
+  starting = &fresh;
+  switch_context(old, fresh);
+}
+
+void release_context(Addr block) {
+  uint32_t handle = arena_at<CoexprBlock>(block)->context[0];
+  if (handle == 0 || handle > contexts.size() || contexts[handle - 1]->owner != block) return;
+  MachineContext& c = *contexts[handle - 1];
+  if (&c == running) system_error("release of the running co-expression");
+  release_scratch(c.scratch);
+  unmap_stack(c);
+  c.owner = 0;
+  free_slots.push_back(handle - 1);
+}
+
+void stack_guard_fault() {
+  if (running) siglongjmp(running->guard_jump, 1);
+  run_error_fatal(-301, nullptr);
+}
+
+void reset_contexts() {
+  for (MachineContext* c : contexts) {
+    if (c != running) unmap_stack(*c);
+    delete c;
+  }
+  contexts.clear();
+  free_slots.clear();
+  running = nullptr;
+}

@@ -1,0 +1,35 @@
+// Machine contexts: each co-expression runs the instruction loop on a machine
+// stack of its own, outside the arena, and `coswitch` moves between them.
+//
+// A machine stack is an anonymous mapping with a guard page below it,
+// committed lazily by the host as it is touched, made at a co-expression's
+// first activation and returned to a small pool when the collector frees the
+// block, so that creating and dropping many co-expressions costs no system
+// calls each. The main program runs on a large mapped stack of the same kind.
+//
+// A co-expression block's `context` field holds the index of its slot in the
+// table of machine contexts (plus one; 0 before the first activation) and the
+// stack address recorded at creation. The slot records the block that owns
+// it, and every use checks that it still does.
+#pragma once
+
+#include "runtime/arena.h"
+
+// Runs `body` on the main program's machine stack; `body` must not return.
+[[noreturn]] void run_on_main_context(Addr main_block, void (*body)());
+
+// Saves the running machine context in `from`'s slot and continues `to`.
+// With first set, `to` has never run: a context is made for it and the
+// instruction loop starts there with kind 0. Returns when a later switch
+// comes back to `from`.
+void coswitch(Addr from, Addr to, bool first);
+
+// Releases the machine context of a co-expression block the collector frees.
+void release_context(Addr block);
+
+// The signal-handler side of the interpreter-stack guard: leaves the handler
+// for the running context's own reporting point.
+[[noreturn]] void stack_guard_fault();
+
+// Drops every context (for a machine reset in tests and fuzzing).
+void reset_contexts();
