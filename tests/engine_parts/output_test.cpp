@@ -12,6 +12,7 @@ class Output : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     convert_errors();
+    function = procedure("write", -1, DYNAMIC_BUILTIN);
   }
   void TearDown() override {
     for (std::FILE* f : opened) std::fclose(f);
@@ -59,7 +60,7 @@ class Output : public EngineTest {
   }
   static void close_standard(Addr file) { arena_at<FileBlock>(file)->status = 0; }
 
-  const Descriptor function = procedure("write", -1, DYNAMIC_BUILTIN);
+  Descriptor function;
   std::vector<std::FILE*> opened;
 };
 
