@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "runtime/blocks.h"
+#include "runtime/convert.h"
+#include "runtime/machine_state.h"
+#include "runtime/status.h"
 
 namespace {
 bool same_chars(Descriptor a, Descriptor b) {
@@ -33,6 +36,40 @@ int compare_strings(Descriptor a, Descriptor b) {
     if (c != 0) return c < 0 ? -1 : 1;
   }
   return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
+// ---------------------------------------------------------------------------
+// Numeric comparison.
+
+namespace {
+template <class T>
+int three_way(T a, T b) {
+  if (a < b) return -1;
+  if (a > b) return 1;
+  return a == b ? 0 : COMPARE_UNORDERED;
+}
+}  // namespace
+
+int compare_numbers(Descriptor a, Descriptor b, Descriptor* out) {
+  NumericValue x, y;
+  if (to_numeric(a, &x) == CV_FAILED) {
+    record_error(102, &a);
+    return RC_ERROR;
+  }
+  if (to_numeric(b, &y) == CV_FAILED) {
+    record_error(102, &b);
+    return RC_ERROR;
+  }
+  if (x.is_integer && y.is_integer) {
+    *out = int_desc(y.integer);
+    return three_way(x.integer, y.integer);
+  }
+  const double rx = x.is_integer ? static_cast<double>(x.integer) : x.real;
+  const double ry = y.is_integer ? static_cast<double>(y.integer) : y.real;
+  Descriptor real;
+  if (make_real(ry, &real) == RC_ERROR) return RC_ERROR;
+  *out = real;
+  return three_way(rx, ry);
 }
 
 Addr locate_table_key(Descriptor table, Descriptor key, int32_t hash, int* found) {
