@@ -59,23 +59,25 @@ void justify_into(Justify how, uint8_t* out, uint32_t n, Descriptor s1, Descript
 }
 
 // left, right and center (s1, i, s2): s1 in a field of i characters, padded
-// with s2 (default, and instead of an empty s2, a blank).
+// with s2 (default, and instead of an empty s2, a blank). The arguments are
+// converted in place.
 int justify(Justify how, Addr args) {
   ConvBuffer s1_buffer, pad_buffer;
   if (!string_slot(args, 1, s1_buffer.addr())) return SIG_FAIL;
-  int32_t width = 1;
-  const Descriptor width_arg = slot(args, 2);
-  if (default_long(&width_arg, &width, 1) == RC_ERROR) return raise_recorded();
-  if (width < 0) return raise_on_slot(205, args, 2);
+  Descriptor width = slot(args, 2);
+  if (default_integer(&width, 1) == RC_ERROR) return raise_recorded();
+  set_slot(args, 2, width);
+  if (int_val(width) < 0) return raise_on_slot(205, args, 2);
   Descriptor pad = slot(args, 3);
   if (default_string(&pad, pad_buffer.addr(), sdata.blank) == RC_ERROR) return raise_recorded();
-  if (str_len(pad) == 0) pad = sdata.blank;
   set_slot(args, 3, pad);
 
-  const auto n = static_cast<uint32_t>(width);
+  const auto n = static_cast<uint32_t>(int_val(width));
   if (reserve_string_space(n) == RC_ERROR) return raise_recorded();
   const Addr field = new_string_space(n);
-  if (n > 0) justify_into(how, arena_range(field, n), n, slot(args, 1), slot(args, 3));
+  pad = slot(args, 3);
+  if (str_len(pad) == 0) pad = sdata.blank;
+  if (n > 0) justify_into(how, arena_range(field, n), n, slot(args, 1), pad);
   return result(args, str_desc(n, field));
 }
 }  // namespace

@@ -106,11 +106,11 @@ int fn_char(Addr args) {
   return result(args, str_desc(1, new_string_from_host(&c, 1)));
 }
 
-// ord(s): the code of the one character of s.
+// ord(s): the code of the one character of s (converted in place).
 int fn_ord(Addr args) {
   ConvBuffer buffer;
-  Descriptor s = slot(args, 1);
-  if (to_string(&s, buffer.addr()) == CV_FAILED) return raise_on_slot(103, args, 1);
+  if (!string_slot(args, 1, buffer.addr())) return SIG_FAIL;
+  const Descriptor s = slot(args, 1);
   if (str_len(s) != 1) return raise_on_slot(205, args, 1);
   return result(args, int_desc(load8(s.val)));
 }
