@@ -12,24 +12,22 @@
 
 #include "runtime/arena.h"
 
-enum Signal : int {
-  SIG_FAIL = 1,
-  SIG_RESULT = 3,
-  SIG_PROC_RETURN = 4,
-  SIG_UNFRAME = 5,
-  SIG_RESUME = 6,
-  SIG_PROC_FAIL = 7,
-  SIG_LIMIT_DONE = 8,
-  SIG_EXPR_RETURN = 9,
-};
+// Signals (plain ints, so that routines can return them from expressions of
+// type int without casts).
+inline constexpr int SIG_FAIL = 1;
+inline constexpr int SIG_RESULT = 3;
+inline constexpr int SIG_PROC_RETURN = 4;
+inline constexpr int SIG_UNFRAME = 5;
+inline constexpr int SIG_RESUME = 6;
+inline constexpr int SIG_PROC_FAIL = 7;
+inline constexpr int SIG_LIMIT_DONE = 8;
+inline constexpr int SIG_EXPR_RETURN = 9;
 
 // What invoke_value tells the loop to do.
-enum InvokeResult : int {
-  INVOKE_BUILTIN = 201,
-  INVOKE_FAIL = 202,
-  INVOKE_CONTINUE = 203,
-  INVOKE_BUILTIN_COUNTED = 204,
-};
+inline constexpr int INVOKE_BUILTIN = 201;
+inline constexpr int INVOKE_FAIL = 202;
+inline constexpr int INVOKE_CONTINUE = 203;
+inline constexpr int INVOKE_BUILTIN_COUNTED = 204;
 
 // The two entry shapes: plain for fixed arity and operators, counted for
 // routines that take any number of arguments (count = slots after slot 0).

@@ -8,7 +8,7 @@
 #include "runtime/descriptor.h"
 
 // The call instruction's work for n arguments on the stack (the callee below
-// them). Returns an InvokeResult; for INVOKE_BUILTIN and
+// them). Returns one of the INVOKE_ results; for INVOKE_BUILTIN and
 // INVOKE_BUILTIN_COUNTED *args and *count receive the argument array and its
 // final count.
 int invoke_value(int32_t n, Addr* args, int* count);
