@@ -1,5 +1,7 @@
 #include "runtime/streams.h"
 
+#include <signal.h>
+
 #include <vector>
 
 #include "interp/errors.h"
@@ -13,6 +15,17 @@ std::vector<std::FILE*>& table() {
   static std::vector<std::FILE*> streams = standard_streams();
   return streams;
 }
+
+void ignore_signal(int) {}
+
+bool install_pipe_handler() {
+  struct sigaction action = {};
+  action.sa_handler = ignore_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  return sigaction(SIGPIPE, &action, nullptr) == 0;
+}
+[[maybe_unused]] const bool pipe_handler_installed = install_pipe_handler();
 
 // The stream of entry `index`, or nullptr when the entry holds none.
 std::FILE* find_stream(uint32_t index) {
@@ -46,6 +59,15 @@ std::FILE* file_stream(Addr file) {
   std::FILE* stream = find_stream(f->stream);
   if (stream == nullptr) system_error("invalid stream handle");
   return stream;
+}
+
+void close_file(Addr file) {
+  std::FILE* stream = file_stream(file);
+  if (stream == nullptr) return;
+  FileBlock* f = arena_at<FileBlock>(file);
+  std::fclose(stream);
+  release_stream(f->stream);
+  f->status = 0;
 }
 
 std::FILE* diagnostic_stream() {
