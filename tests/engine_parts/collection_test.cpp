@@ -3,7 +3,8 @@
 // garbage that is still referenced while its values are made and drops it
 // just before the call, so that the call's own reservation reclaims it and
 // moves everything made after it. Values the tests keep live in stack slots,
-// which the collector sweeps.
+// which the collector sweeps; every value is in one before the next
+// reservation.
 #include "operators/construction.h"
 #include "operators/operators.h"
 #include "runtime/storage_check.h"
@@ -55,7 +56,8 @@ TEST_F(UnderCollection, SubstringAssignmentKeepsItsValuesInTheRoots) {
 
 TEST_F(UnderCollection, SubstringOfATableElementInsertsTheRebuiltString) {
   const Addr t = keep(table());
-  const Addr elem = keep(table_elem_var(load_desc(t), string("k"), 7));
+  const Addr key = keep(string("k"));
+  const Addr elem = keep(table_elem_var(load_desc(t), load_desc(key), 7));
   const Descriptor hello = string("hello");
   ASSERT_EQ(doasgn(load_desc(elem), hello), RC_OK);
   const Addr sub = keep(substring_var(load_desc(elem), 2, 2));
