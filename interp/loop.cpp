@@ -90,8 +90,11 @@ int interp(int kind, Addr args) {
     ipc += 2;                            \
     goto* dispatch[opcode < OPCODE_LIMIT ? opcode : 0]; \
   } while (0)
-// Rewrites the instruction whose operand ends at `ipc` into its absolute twin.
-#define RESOLVE(twin, abs) (store32(ipc - 4, (abs)), store16(ipc - 6, (twin)))
+// Rewrites the instruction whose last operand ends at `ipc` into its absolute
+// twin: the operand becomes `abs`, the opcode (`operands` operands back)
+// becomes `twin`.
+#define RESOLVE_N(twin, abs, operands) (store32(ipc - 4, (abs)), store16(ipc - 2 - 4 * (operands), (twin)))
+#define RESOLVE(twin, abs) RESOLVE_N(twin, abs, 1)
 
   static void* dispatch[OPCODE_LIMIT];
   if (dispatch[0] == nullptr) {
@@ -516,7 +519,7 @@ OP_COPY_TOP : {
 OP_PUSH_STR : {
   uint32_t len = OPERAND();
   Addr chars = vm.icode.strings + OPERAND();
-  RESOLVE(OP_PUSH_STR_ABS, chars);
+  RESOLVE_N(OP_PUSH_STR_ABS, chars, 2);
   PUSH(str_desc(len, chars));
   NEXT;
 }

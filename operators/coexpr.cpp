@@ -64,6 +64,17 @@ void transfer(Addr from, Addr to, int16_t reason, bool first) {
   coswitch(from, to, first);
 }
 
+// A machine context for a co-expression about to run for the first time:
+// when the host refuses the stack, collect (freeing the contexts of dropped
+// co-expressions) and try once more, then record error 305 as for the block.
+bool give_context(Addr block) {
+  if (make_context(block)) return true;
+  collect_garbage(GC_REQUEST_HEAP);
+  if (make_context(block)) return true;
+  record_error(-305, nullptr);
+  return false;
+}
+
 bool is_coexpr_block(Addr b) { return b == vm.main_coexpr.val || heap_tag(b) == HEAP_TAG_COEXPR; }
 
 // The bytes of a fresh co-expression block up to its stack top: the header,
@@ -185,6 +196,10 @@ bool coexpr_activate(Addr x_slot) {
   }
   Descriptor value = load_desc(v);
   bool first = arena_at<CoexprBlock>(to)->activators == 0;
+  if (first && !give_context(to)) {
+    run_error(0, nullptr);
+    return false;
+  }
   if (push_activator(to, from) != RC_OK) {
     run_error(0, nullptr);
     return false;

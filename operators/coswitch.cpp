@@ -42,7 +42,7 @@ constexpr size_t PAGE = 4096;
 // its loop can nest; these leave room for that with a wide margin.
 constexpr size_t COEXPR_STACK_SIZE = 16u << 20;
 constexpr size_t MAIN_STACK_SIZE = 64u << 20;
-constexpr size_t POOL_LIMIT = 16;
+constexpr size_t POOL_LIMIT = 1024;
 
 struct MachineContext {
   Addr owner = 0;            // the co-expression block, 0 when the slot is free
@@ -191,7 +191,7 @@ void run_coexpr_body() {
 extern "C" void nolt_context_main() {
   finish_switch(nullptr);
   MachineContext& c = *starting;
-  if (sigsetjmp(c.guard_jump, 1) != 0) run_error_fatal(-301, nullptr);
+  if (sigsetjmp(c.guard_jump, 0) != 0) run_error_fatal(-301, nullptr);
   c.body();
   std::abort();
 }
@@ -207,21 +207,21 @@ void run_on_main_context(Addr main_block, void (*body)()) {
   std::abort();  // the main context never switches back to the process stack
 }
 
+bool make_context(Addr block) {
+  uint32_t handle = arena_at<CoexprBlock>(block)->context[0];
+  if (handle != 0 && handle <= contexts.size() && contexts[handle - 1]->owner == block) return true;
+  return new_context(block, COEXPR_STACK_SIZE).owner == block;
+}
+
 void coswitch(Addr from, Addr to, bool first) {
   MachineContext& old = context_of(from);
-  if (!first) {
-    switch_context(old, context_of(to));
-    return;
+  MachineContext& next = context_of(to);
+  if (first) {
+    next.body = run_coexpr_body;
+    prepare(next);
+    starting = &next;
   }
-  MachineContext& fresh = new_context(to, COEXPR_STACK_SIZE);
-  if (fresh.owner == 0) {
-    // No machine stack to be had: the host is out of address space.
-    run_error_fatal(-302, nullptr);
-  }
-  fresh.body = run_coexpr_body;
-  prepare(fresh);
-  starting = &fresh;
-  switch_context(old, fresh);
+  switch_context(old, next);
 }
 
 void release_context(Addr block) {

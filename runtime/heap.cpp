@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "interp/errors.h"
 
@@ -21,7 +22,15 @@ struct Piece {
 };
 
 std::map<Addr, Addr> free_spans;  // start -> end, address order, coalesced
+// The same spans by size, for best fit: the smallest span that will do,
+// the lowest address among equals.
+std::set<std::pair<uint32_t, Addr>> spans_by_size;
 std::map<Addr, Piece> pieces;     // by piece address
+// Freed guarded pieces keep their guard page and wait here, by size, for the
+// next request of the same size: co-expression blocks come and go in great
+// numbers, and reusing them costs no system call.
+std::map<uint32_t, std::set<Addr>> guarded_cache;
+std::map<Addr, Piece> cached_pieces;
 uint64_t limit = HEAP_DEFAULT_LIMIT;
 uint64_t granted_end = HEAP_BASE;  // the heap's granted space is [HEAP_BASE, granted_end)
 uint64_t in_use = 0;
@@ -29,23 +38,30 @@ uint32_t tagged_counts[2] = {0, 0};
 
 uint64_t round_up(uint64_t v, uint64_t m) { return (v + m - 1) / m * m; }
 
+void forget_span(std::map<Addr, Addr>::iterator it) {
+  spans_by_size.erase({it->second - it->first, it->first});
+  free_spans.erase(it);
+}
+
 void add_free(Addr start, Addr end) {
   if (start >= end) return;
+  arena_poison(start, end - start);
   auto next = free_spans.lower_bound(start);
   if (next != free_spans.end() && next->first == end) {
     end = next->second;
-    next = free_spans.erase(next);
+    auto after = std::next(next);
+    forget_span(next);
+    next = after;
   }
   if (next != free_spans.begin()) {
     auto prev = std::prev(next);
     if (prev->second == start) {
-      prev->second = end;
-      arena_poison(start, end - start);
-      return;
+      start = prev->first;
+      forget_span(prev);
     }
   }
   free_spans.emplace(start, end);
-  arena_poison(start, end - start);
+  spans_by_size.insert({end - start, start});
 }
 
 // Grants the next step of the reservation; false at the cap.
@@ -75,14 +91,47 @@ bool place(Addr fs, Addr fe, uint32_t n, bool guarded, Piece& out) {
   return true;
 }
 
+Addr from_cache(uint32_t n) {
+  auto bucket = guarded_cache.find(n);
+  if (bucket == guarded_cache.end() || bucket->second.empty()) return 0;
+  Addr addr = *bucket->second.begin();
+  bucket->second.erase(bucket->second.begin());
+  auto node = cached_pieces.extract(addr);
+  std::memset(arena_range(addr, n), 0, n);
+  arena_unpoison(node.mapped().span_start, node.mapped().guard - node.mapped().span_start);
+  ++tagged_counts[HEAP_TAG_NONE];
+  pieces.insert(std::move(node));
+  return addr;
+}
+
+// Gives the cached guarded pieces back to free space (when a request cannot
+// be met otherwise).
+bool flush_cache() {
+  if (cached_pieces.empty()) return false;
+  for (auto& [addr, p] : cached_pieces) {
+    arena_mark_guard(p.guard, false);
+    arena_grant(p.guard, PAGE);
+    in_use -= p.span_end - p.span_start;
+    add_free(p.span_start, p.span_end);
+  }
+  cached_pieces.clear();
+  guarded_cache.clear();
+  return true;
+}
+
 Addr allocate(uint32_t n, bool guarded) {
   if (n == 0 || n > HEAP_PIECE_MAX) return 0;
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    for (auto it = free_spans.begin(); it != free_spans.end(); ++it) {
+  if (guarded) {
+    if (Addr cached = from_cache(n)) return cached;
+  }
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    uint64_t least = guarded ? uint64_t{n} + PAGE : round_up(n, 8);
+    auto first = spans_by_size.lower_bound({static_cast<uint32_t>(least > 0xFFFFFFFFu ? 0xFFFFFFFFu : least), 0});
+    for (auto candidate = first; candidate != spans_by_size.end(); ++candidate) {
+      Addr fs = candidate->second, fe = fs + candidate->first;
       Piece p;
-      if (!place(it->first, it->second, n, guarded, p)) continue;
-      Addr fs = it->first, fe = it->second;
-      free_spans.erase(it);
+      if (!place(fs, fe, n, guarded, p)) continue;
+      forget_span(free_spans.find(fs));
       add_free(fs, p.span_start);
       add_free(p.span_end, fe);
       Addr addr = p.guard ? p.guard - n : p.span_start;
@@ -97,9 +146,10 @@ Addr allocate(uint32_t n, bool guarded) {
       in_use += p.span_end - p.span_start;
       return addr;
     }
-    // The last free span may end at the granted end: ask for just enough more.
+    // The last free span may end at the granted end: ask for just enough
+    // more, or give back the cache first when the heap cannot grow.
     uint64_t need = uint64_t{n} + (guarded ? 2 * PAGE : 8);
-    if (!grow(need)) return 0;
+    if (!grow(need) && !flush_cache()) return 0;
   }
   return 0;
 }
@@ -126,8 +176,12 @@ bool heap_init() {
 void heap_reset() {
   for (auto& [addr, p] : pieces)
     if (p.guard) arena_mark_guard(p.guard, false);
+  for (auto& [addr, p] : cached_pieces) arena_mark_guard(p.guard, false);
+  cached_pieces.clear();
+  guarded_cache.clear();
   pieces.clear();
   free_spans.clear();
+  spans_by_size.clear();
   tagged_counts[0] = tagged_counts[1] = 0;
   if (granted_end > HEAP_BASE) arena_revoke(HEAP_BASE, granted_end - HEAP_BASE);
   granted_end = HEAP_BASE;
@@ -144,8 +198,11 @@ void heap_free(Addr piece) {
   pieces.erase(it);
   --tagged_counts[p.tag];
   if (p.guard) {
-    arena_mark_guard(p.guard, false);
-    arena_grant(p.guard, PAGE);
+    p.tag = HEAP_TAG_NONE;
+    cached_pieces.emplace(piece, p);
+    guarded_cache[p.size].insert(piece);
+    arena_poison(p.span_start, p.guard - p.span_start);
+    return;
   }
   in_use -= p.span_end - p.span_start;
   add_free(p.span_start, p.span_end);

@@ -1,10 +1,12 @@
 // The general heap: pieces of at most 65535 bytes for the icode image, the
 // regions, co-expression blocks and activator blocks.
 //
-// Pieces come from the arena above 16 MiB, first fit in address order, so the
-// same program with the same input gets the same addresses on every run (the
-// order of co-expressions in sorts depends on it). Free space is kept in an
-// address-ordered map outside the arena and coalesced on every free. The heap
+// Pieces come from the arena above 16 MiB, best fit (the lowest address among
+// spans of the best size), so the same program with the same input gets the
+// same addresses on every run (the order of co-expressions in sorts depends
+// on it). Free space is kept outside the arena, by address and by size, and
+// coalesced on every free; freed guarded pieces keep their guard and are
+// reused for requests of the same size, until space runs short. The heap
 // grows by granting access to more of the reservation, a megabyte at a time, up
 // to a cap (NOLTHEAPLIMIT bytes, default 1 GiB); past the cap it refuses.
 //

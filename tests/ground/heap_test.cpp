@@ -72,10 +72,21 @@ TEST_F(Heap, GuardedPiecesEndAtANoAccessPage) {
   store8(p + 7999, 1);  // the last byte is usable
   EXPECT_EXIT(store8(p + 8000, 1), ::testing::ExitedWithCode(1), "invalid memory access at address");
   heap_free(p);
-  // After the free the page is ordinary memory again.
-  Addr q = heap_alloc(20000);
-  EXPECT_LE(q, p);
-  store8(p + 8000, 1);
+  // A freed guarded piece keeps its guard for the next request of its size.
+  EXPECT_EQ(heap_alloc_guarded(8000), p);
+  EXPECT_EQ(load8(p + 7999), 0);
+}
+
+TEST_F(Heap, CachedGuardedPiecesReturnToFreeSpaceWhenSpaceRunsShort) {
+  heap_set_limit(1u << 20);
+  std::vector<Addr> guarded;
+  for (Addr p; (p = heap_alloc_guarded(8000)) != 0;) guarded.push_back(p);
+  for (Addr p : guarded) heap_free(p);
+  // Only the space the cached pieces hold can satisfy this.
+  std::vector<Addr> plain;
+  for (Addr p; (p = heap_alloc(60000)) != 0;) plain.push_back(p);
+  EXPECT_EQ(plain.size(), (1u << 20) / 60000);
+  store8(plain.back() + 59999, 1);
 }
 
 TEST_F(Heap, FreeingWhatWasNotAllocatedIsAnInternalError) {
