@@ -18,10 +18,14 @@
 // Runs `body` on the main program's machine stack; `body` must not return.
 [[noreturn]] void run_on_main_context(Addr main_block, void (*body)());
 
+// Gives a co-expression that has never run its machine context; false when
+// the host refuses the stack.
+bool make_context(Addr block);
+
 // Saves the running machine context in `from`'s slot and continues `to`.
-// With first set, `to` has never run: a context is made for it and the
-// instruction loop starts there with kind 0. Returns when a later switch
-// comes back to `from`.
+// With first set, `to` has never run (make_context has given it a context)
+// and the instruction loop starts there with kind 0. Returns when a later
+// switch comes back to `from`.
 void coswitch(Addr from, Addr to, bool first);
 
 // Releases the machine context of a co-expression block the collector frees.
