@@ -28,7 +28,8 @@ void end_line(Addr file, bool flush) {
   if (flush) std::fflush(stream);
 }
 
-void end_flush(Addr file) {
+// Flushes `file` unless it has been closed.
+void flush_file(Addr file) {
   if (std::FILE* stream = file_stream(file)) std::fflush(stream);
 }
 
@@ -43,7 +44,7 @@ bool stream_ok(std::FILE* stream) {
 // Writes one value that is not a file to `file`.
 bool write_value(Writer writer, Descriptor x, Addr file) {
   ConvBuffer buffer;
-  vm.gc_temps[0] = is_null(x) ? null_desc() : x;
+  vm.gc_temps[0] = x;
   if (!is_null(x) && to_string(&vm.gc_temps[0], buffer.addr()) == CV_FAILED) {
     run_error(109, &x);
     return false;
@@ -91,7 +92,7 @@ int write_and_produce(Writer writer, int count, Addr args) {
   if (ok && writer == Writer::WRITE) {
     end_line(current, false);
     ok = stream_ok(file_stream(current));
-    if (ok) end_flush(current);
+    if (ok) flush_file(current);
   }
   vm.gc_temp_count = 0;
   if (!ok) return SIG_FAIL;
