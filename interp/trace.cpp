@@ -7,101 +7,114 @@
 #include "runtime/image.h"
 #include "runtime/machine_state.h"
 #include "runtime/static_data.h"
+#include "runtime/streams.h"
 
 namespace {
-std::FILE* out() { return stderr; }
-
-// Counts &trace down, then writes the location prefix and the indentation.
-// Call lines are located at the instruction after the call, every other line
-// at the instruction being executed.
-void begin_line(Addr location) {
+// Counts &trace down, then writes the location prefix and the indentation;
+// returns the stream for the rest of the line, or nullptr when &errout has
+// been closed and the line is dropped. Call lines are located at the
+// instruction after the call, every other line at the instruction being
+// executed.
+std::FILE* begin_line(Addr location) {
   auto* trace = arena_at<KeywordVarBlock>(sdata.kw_trace);
   if (int_val(trace->value) > 0) trace->value = int_desc(int_val(trace->value) - 1);
+  std::FILE* out = diagnostic_stream();
+  if (out == nullptr) return nullptr;
   int line = line_of(location);
   if (line > 0)
-    std::fprintf(out(), "%.10s: %d\t", file_name_of(location), line);
+    std::fprintf(out, "%.10s: %d\t", file_name_of(location), line);
   else
-    std::fputs("\t\t", out());
-  for (int i = 0; i < vm.call_level; ++i) std::fputs("| ", out());
+    std::fputs("\t\t", out);
+  for (int i = 0; i < vm.call_level; ++i) std::fputs("| ", out);
+  return out;
 }
 
-void end_line() {
-  std::fputc('\n', out());
-  std::fflush(out());
+void end_line(std::FILE* out) {
+  std::fputc('\n', out);
+  std::fflush(out);
 }
 
-void name_of(Addr proc_block) { write_string(out(), arena_at<ProcBlock>(proc_block)->name); }
+void name_of(std::FILE* out, Addr proc_block) { write_string(out, arena_at<ProcBlock>(proc_block)->name); }
 
 // The procedure that is running: the block in slot 0 of its argument array.
 Addr current_procedure() { return load32(vm.arg_base + 4); }
+
+long serial_of(Addr coexpr) { return static_cast<long>(arena_at<CoexprBlock>(coexpr)->serial); }
 }  // namespace
 
 bool tracing() { return int_val(keyword_value(sdata.kw_trace)) != 0; }
 
 void trace_call(Addr proc_block, int nargs, Addr first_arg) {
-  begin_line(vm.ipc);
-  name_of(proc_block);
-  std::fputc('(', out());
+  std::FILE* out = begin_line(vm.ipc);
+  if (out == nullptr) return;
+  name_of(out, proc_block);
+  std::fputc('(', out);
   for (int i = 0; i < nargs; ++i) {
-    if (i > 0) std::fputc(',', out());
-    outimage(out(), load_desc(first_arg + 8 * static_cast<uint32_t>(i)), 0);
+    if (i > 0) std::fputc(',', out);
+    outimage(out, load_desc(first_arg + 8 * static_cast<uint32_t>(i)), 0);
   }
-  std::fputc(')', out());
-  end_line();
+  std::fputc(')', out);
+  end_line(out);
 }
 
 void trace_return(Addr proc_block, Descriptor result) {
-  begin_line(vm.ipc - 2);
-  name_of(proc_block);
-  std::fputs(" returned ", out());
-  outimage(out(), result, 0);
-  end_line();
+  std::FILE* out = begin_line(vm.ipc - 2);
+  if (out == nullptr) return;
+  name_of(out, proc_block);
+  std::fputs(" returned ", out);
+  outimage(out, result, 0);
+  end_line(out);
 }
 
 void trace_fail(Addr proc_block) {
-  begin_line(vm.ipc - 2);
-  name_of(proc_block);
-  std::fputs(" failed", out());
-  end_line();
+  std::FILE* out = begin_line(vm.ipc - 2);
+  if (out == nullptr) return;
+  name_of(out, proc_block);
+  std::fputs(" failed", out);
+  end_line(out);
 }
 
 void trace_suspend(Addr proc_block, Descriptor value) {
-  begin_line(vm.ipc - 2);
-  name_of(proc_block);
-  std::fputs(" suspended ", out());
-  outimage(out(), value, 0);
-  end_line();
+  std::FILE* out = begin_line(vm.ipc - 2);
+  if (out == nullptr) return;
+  name_of(out, proc_block);
+  std::fputs(" suspended ", out);
+  outimage(out, value, 0);
+  end_line(out);
 }
 
 void trace_resume(Addr proc_block) {
-  begin_line(vm.ipc - 2);
-  name_of(proc_block);
-  std::fputs(" resumed", out());
-  end_line();
+  std::FILE* out = begin_line(vm.ipc - 2);
+  if (out == nullptr) return;
+  name_of(out, proc_block);
+  std::fputs(" resumed", out);
+  end_line(out);
 }
 
 void trace_activation(Addr current, Descriptor transmitted, Addr activated) {
-  begin_line(vm.ipc - 2);
-  name_of(current_procedure());
-  std::fprintf(out(), "; #%ld : ", static_cast<long>(arena_at<CoexprBlock>(current)->serial));
-  outimage(out(), transmitted, 0);
-  std::fprintf(out(), " @ #%ld", static_cast<long>(arena_at<CoexprBlock>(activated)->serial));
-  end_line();
+  std::FILE* out = begin_line(vm.ipc - 2);
+  if (out == nullptr) return;
+  name_of(out, current_procedure());
+  std::fprintf(out, "; #%ld : ", serial_of(current));
+  outimage(out, transmitted, 0);
+  std::fprintf(out, " @ #%ld", serial_of(activated));
+  end_line(out);
 }
 
 void trace_coexpr_result(Addr current, Descriptor value, Addr activator) {
-  begin_line(vm.ipc - 2);
-  name_of(current_procedure());
-  std::fprintf(out(), "; #%ld returned ", static_cast<long>(arena_at<CoexprBlock>(current)->serial));
-  outimage(out(), value, 0);
-  std::fprintf(out(), " to #%ld", static_cast<long>(arena_at<CoexprBlock>(activator)->serial));
-  end_line();
+  std::FILE* out = begin_line(vm.ipc - 2);
+  if (out == nullptr) return;
+  name_of(out, current_procedure());
+  std::fprintf(out, "; #%ld returned ", serial_of(current));
+  outimage(out, value, 0);
+  std::fprintf(out, " to #%ld", serial_of(activator));
+  end_line(out);
 }
 
 void trace_coexpr_fail(Addr current, Addr activator) {
-  begin_line(vm.ipc - 2);
-  name_of(current_procedure());
-  std::fprintf(out(), "; #%ld failed to #%ld", static_cast<long>(arena_at<CoexprBlock>(current)->serial),
-               static_cast<long>(arena_at<CoexprBlock>(activator)->serial));
-  end_line();
+  std::FILE* out = begin_line(vm.ipc - 2);
+  if (out == nullptr) return;
+  name_of(out, current_procedure());
+  std::fprintf(out, "; #%ld failed to #%ld", serial_of(current), serial_of(activator));
+  end_line(out);
 }
