@@ -3,6 +3,7 @@
 // hostile code that loops; such runs are cut off by the time limit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -78,7 +79,12 @@ Bytes minimal_program() {
 
 class Robustness : public ::testing::Test {
  protected:
-  std::string path_ = ::testing::TempDir() + "robust.nlx";
+  // One file per test: CTest runs the tests of this suite in parallel.
+  std::string path_ = ::testing::TempDir() + "robust-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                      std::to_string(getpid()) + ".nlx";
+
+  void TearDown() override { std::remove(path_.c_str()); }
 
   ProcessEnd run(const Bytes& file) {
     std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
