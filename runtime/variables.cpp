@@ -149,11 +149,14 @@ int assign_through_temps() {
       case TC_KEYWORD_VAR:
         return assign_keyword(var.val, temps[1]);
       case TC_TABLE_ELEM_VAR:
-        vm.gc_temp_count = 3;
         temps[2] = arena_at<TableElemVarBlock>(var.val)->key;
+        vm.gc_temp_count = 3;
         assign_table_elem(var.val, temps[1]);
         return RC_OK;
       case TC_SUBSTR_VAR: {
+        // The entries become roots now: clear what an earlier assignment
+        // left in them, which may no longer designate anything in use.
+        temps[2] = temps[3] = temps[4] = null_desc();
         vm.gc_temp_count = 5;
         const int rc = replace_substring();
         if (rc != RC_OK) return rc;

@@ -54,6 +54,31 @@ TEST_F(UnderCollection, SubstringAssignmentKeepsItsValuesInTheRoots) {
   check_storage();
 }
 
+TEST_F(UnderCollection, ASecondSubstringAssignmentSeesNoLeftoversOfTheFirst) {
+  const Addr filler = keep(string(std::string(200, '.')));
+  const Addr base = keep(string("abcdef"));
+  const Addr first = keep(substring_var(var_desc(base), 2, 2));
+  const Descriptor xyz = string("XYZ");
+  ASSERT_EQ(doasgn(load_desc(first), xyz), RC_OK);
+  // What the first assignment built becomes garbage, and a collection takes
+  // it away: whatever the first assignment left in its working entries now
+  // lies beyond the region's free end.
+  store_desc(filler, null_desc());
+  store_desc(base, sdata.blank);
+  drop_garbage();
+  string("x");
+  store_desc(base, string("0123456789"));
+  const Addr sub = keep(substring_var(var_desc(base), 2, 2));
+  ASSERT_EQ(doasgn(load_desc(sub), string("-")), RC_OK);
+  EXPECT_EQ(text_of(load_desc(base)), "0-3456789");
+  // The old base, the value and the new base: nothing else survived.
+  EXPECT_EQ(vm.string_region.used(), 10u + 1 + 9);
+  check_storage();
+  string("y");  // one more collection with everything in place
+  EXPECT_EQ(text_of(load_desc(base)), "0-3456789");
+  check_storage();
+}
+
 TEST_F(UnderCollection, SubstringOfATableElementInsertsTheRebuiltString) {
   const Addr t = keep(table());
   const Addr key = keep(string("k"));
