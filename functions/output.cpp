@@ -87,6 +87,7 @@ bool write_arguments(Writer writer, int count, Addr args, Addr* current) {
 // slot 0 stays as it is: the function itself).
 int write_and_produce(Writer writer, int count, Addr args) {
   Addr current = sdata.output_file;
+  vm.gc_temps[0] = null_desc();
   vm.gc_temp_count = 1;
   bool ok = write_arguments(writer, count, args, &current);
   if (ok && writer == Writer::WRITE) {
