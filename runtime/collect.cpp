@@ -97,6 +97,12 @@ void begin_coexpr(Addr d, Addr b) {
   w.activator = c->activators;
   w.entry = 1;
   w.phase = 0;
+  // Before main is called the main stack holds the start-up frame and the
+  // descriptors that start-up pushes for the call (main and its arguments),
+  // but no procedure frame: visit those descriptors too.
+  Addr startup_top = b + COEXPR_STACK_OFFSET + sizeof(ExprFrame) - 4;
+  if (w.pf == 0 && b == vm.main_coexpr.val && w.sp > startup_top)
+    w.n = static_cast<int32_t>((w.sp - startup_top) / 8);
   work.push_back(w);
 }
 
