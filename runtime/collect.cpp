@@ -304,8 +304,10 @@ void compact_strings() {
       dest += seg_end - seg_start;
       seg_start = seg_end = str.val;
     }
+    // A string can reach no further than the region's free end (one that
+    // does comes from forged icode); copy no more than that.
     uint64_t end = uint64_t{str.val} + str.tag;
-    if (end > seg_end) seg_end = static_cast<Addr>(end > s.end ? s.end : end);
+    if (end > seg_end) seg_end = static_cast<Addr>(end > s.free ? s.free : end);
     store32(d + 4, str.val - seg_start + dest);
   }
   arena_move(dest, seg_start, seg_end - seg_start);
