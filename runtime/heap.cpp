@@ -66,6 +66,7 @@ void add_free(Addr start, Addr end) {
 
 // Grants the next step of the reservation; false at the cap.
 bool grow(uint64_t at_least) {
+  if (granted_end >= HEAP_BASE + limit) return false;
   uint64_t step = round_up(at_least > GROWTH_STEP ? at_least : GROWTH_STEP, PAGE);
   if (granted_end + step > HEAP_BASE + limit) step = HEAP_BASE + limit - granted_end;
   if (step < at_least || step == 0) return false;
