@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "interp/errors.h"
@@ -57,7 +58,7 @@ struct MachineContext {
   void (*body)() = nullptr;  // what a fresh context runs
 };
 
-std::vector<MachineContext*> contexts;  // by slot; the objects never move
+std::vector<std::unique_ptr<MachineContext>> contexts;  // by slot; the objects never move
 std::vector<uint32_t> free_slots;
 struct Mapping {
   uint8_t* base;
@@ -166,7 +167,7 @@ MachineContext& new_context(Addr block, size_t stack_size) {
     free_slots.pop_back();
   } else {
     slot = static_cast<uint32_t>(contexts.size());
-    contexts.push_back(new MachineContext);
+    contexts.push_back(std::make_unique<MachineContext>());
   }
   MachineContext& c = *contexts[slot];
   c.owner = block;
@@ -241,10 +242,8 @@ void stack_guard_fault() {
 }
 
 void reset_contexts() {
-  for (MachineContext* c : contexts) {
-    if (c != running) unmap_stack(*c);
-    delete c;
-  }
+  for (auto& c : contexts)
+    if (c.get() != running) unmap_stack(*c);
   contexts.clear();
   free_slots.clear();
   running = nullptr;

@@ -98,8 +98,8 @@ Addr from_cache(uint32_t n) {
   Addr addr = *bucket->second.begin();
   bucket->second.erase(bucket->second.begin());
   auto node = cached_pieces.extract(addr);
-  std::memset(arena_range(addr, n), 0, n);
   arena_unpoison(node.mapped().span_start, node.mapped().guard - node.mapped().span_start);
+  std::memset(arena_range(addr, n), 0, n);
   ++tagged_counts[HEAP_TAG_NONE];
   pieces.insert(std::move(node));
   return addr;
