@@ -59,9 +59,8 @@ int fn_set(Addr args) {
   if (n == 0) return SIG_RESULT;
   for (Descriptor d = arena_at<ListBlock>(slot(args, 1).val)->head; d.tag == TAG_LIST_ELEM;
        d = arena_at<ListElemBlock>(d.val)->next) {
-    const auto* e = arena_at<ListElemBlock>(d.val);
-    for (uint32_t k = 0; k < e->used; ++k)
-      add_member(set, load_desc(list_slot_address(d.val, (e->first + k) % e->slot_count)));
+    for (uint32_t k = 0; k < block_elements(d.val); ++k)
+      add_member(set, load_desc(list_slot_address(d.val, element_slot(d.val, k))));
   }
   return SIG_RESULT;
 }

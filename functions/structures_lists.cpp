@@ -57,7 +57,9 @@ bool grow(Addr args, End end) {
   return true;
 }
 
-bool is_full(Descriptor block) { return block.tag != TAG_LIST_ELEM || elem_at(block)->used >= elem_at(block)->slot_count; }
+bool is_full(Descriptor block) {
+  return block.tag != TAG_LIST_ELEM || elem_at(block)->used >= elem_at(block)->slot_count;
+}
 
 // push and put: slot 1 the list, slot 2 the new element.
 int add_element(Addr args, End end) {
@@ -67,14 +69,10 @@ int add_element(Addr args, End end) {
   ListBlock* list = list_at(args);
   const Descriptor block = end == End::HEAD ? list->head : list->tail;
   ListElemBlock* e = elem_at(block);
-  uint32_t k = 0;
-  if (end == End::HEAD) {
-    k = e->first == 0 ? e->slot_count - 1 : e->first - 1;
-    e->first = k;
-  } else {
-    k = e->first + e->used;
-    if (k >= e->slot_count) k -= e->slot_count;
-  }
+  // The slot before the first element, or the one after the last.
+  const uint32_t k =
+      end == End::HEAD ? (e->first + e->slot_count - 1) % e->slot_count : element_slot(block.val, e->used);
+  if (end == End::HEAD) e->first = k;
   store_desc(list_slot_address(block.val, k), slot(args, 2));
   ++e->used;
   ++list->size;
@@ -89,7 +87,10 @@ int remove_element(Addr args, End end) {
   ListBlock* list = list_at(args);
   if (list->size == 0) return SIG_FAIL;
   Descriptor block = end == End::HEAD ? list->head : list->tail;
-  if (elem_at(block)->used == 0) {
+  if (block.tag != TAG_LIST_ELEM) return SIG_FAIL;  // only a forged list lacks the block
+  if (block_elements(block.val) == 0) {
+    const Descriptor neighbour = end == End::HEAD ? elem_at(block)->next : elem_at(block)->prev;
+    if (neighbour.tag != TAG_LIST_ELEM || block_elements(neighbour.val) == 0) return SIG_FAIL;
     if (end == End::HEAD) {
       block = elem_at(block)->next;
       list->head = block;
@@ -101,13 +102,8 @@ int remove_element(Addr args, End end) {
     }
   }
   ListElemBlock* e = elem_at(block);
-  uint32_t k = 0;
-  if (end == End::HEAD) {
-    k = e->first;
-    e->first = e->first + 1 == e->slot_count ? 0 : e->first + 1;
-  } else {
-    k = (e->first + e->used - 1) % e->slot_count;
-  }
+  const uint32_t k = element_slot(block.val, end == End::HEAD ? 0 : e->used - 1);
+  if (end == End::HEAD) e->first = k + 1 == e->slot_count ? 0 : k + 1;
   --e->used;
   --list->size;
   set_slot(args, 0, load_desc(list_slot_address(block.val, k)));

@@ -63,10 +63,9 @@ int generate_converted(Addr args, Descriptor text) {
 int generate_list(Addr args) {
   set_slot(args, 1, arena_at<ListBlock>(slot(args, 1).val)->head);
   while (slot(args, 1).tag == TAG_LIST_ELEM) {
-    for (uint32_t k = 0; k < arena_at<ListElemBlock>(slot(args, 1).val)->used; ++k) {
+    for (uint32_t k = 0; k < block_elements(slot(args, 1).val); ++k) {
       const Addr block = slot(args, 1).val;
-      const auto* e = arena_at<ListElemBlock>(block);
-      const uint32_t s = (e->first + k) % e->slot_count;
+      const uint32_t s = element_slot(block, k);
       set_slot(args, 0, var_desc(list_slot_address(block, s), list_slot_offset(s)));
       int signal = 0;
       if (!suspend(args, &signal)) return signal;

@@ -45,16 +45,14 @@ class SetBuilder {
 // Calls visit(elem) for every element of chain b of the set at `set`, in order.
 template <class Visit>
 void each_in_chain(Addr set, uint32_t b, Visit visit) {
-  for (Descriptor d = load_desc(bucket_link(set, b)); d.tag == TAG_SET_ELEM;
-       d = arena_at<SetElemBlock>(d.val)->next)
+  for (Descriptor d = load_desc(bucket_link(set, b)); d.tag == TAG_SET_ELEM; d = arena_at<SetElemBlock>(d.val)->next)
     visit(d.val);
 }
 
 // The members of `from` that are (keep = true) or are not (false) members
 // of `other`, in a new set.
 int filtered_copy(Addr args, int from_slot, int other_slot, bool keep) {
-  if (!reserve_blocks(uint64_t{sizeof(SetElemBlock)} * set_size(args, from_slot) + sizeof(SetBlock)))
-    return SIG_FAIL;
+  if (!reserve_blocks(uint64_t{sizeof(SetElemBlock)} * set_size(args, from_slot) + sizeof(SetBlock))) return SIG_FAIL;
   const Addr from = slot(args, from_slot).val, other = slot(args, other_slot).val;
   SetBuilder result(args);
   for (uint32_t b = 0; b < BUCKET_COUNT; ++b) {

@@ -15,6 +15,13 @@
 // The address of slot `slot` of the element block at `elem`.
 Addr list_slot_address(Addr elem, uint32_t slot);
 
+// The elements of the element block at `elem` that can be reached: its
+// `used`, but never more than its slots (a block that icode forged may claim
+// more, or have no slots at all).
+uint32_t block_elements(Addr elem);
+// The slot of element k (k < block_elements) of the element block at `elem`.
+uint32_t element_slot(Addr elem, uint32_t k);
+
 // A variable designating element p (1 <= p <= size) of the list at `list`.
 // Walks element blocks, not elements.
 Descriptor list_element_var(Addr list, uint32_t p);

@@ -1,10 +1,11 @@
 // Hash numbers and the order of the 37-bucket chains.
+#include "runtime/hashing.h"
+
 #include <cmath>
 #include <limits>
 
 #include "functions/builtins.h"
 #include "runtime/compare.h"
-#include "runtime/hashing.h"
 #include "tests/structures/structures_fixture.h"
 
 namespace structures_test {
@@ -47,9 +48,9 @@ TEST_F(HashingTest, RealsBeyondThirtyTwoBitsWrapAndEqualRealsHashAlike) {
 
 TEST_F(HashingTest, CsetsXorTheirSixteenBitWordsSignExtended) {
   EXPECT_EQ(hash_value(cset("")), 0);
-  EXPECT_EQ(hash_value(cset("\x01")), 2);          // character 1: bit 1 of word 0
-  EXPECT_EQ(hash_value(cset("\x0f")), -32768);     // character 15: the top bit of word 0
-  EXPECT_EQ(hash_value(cset("\x01\x11")), 0);      // characters 1 and 17 cancel
+  EXPECT_EQ(hash_value(cset("\x01")), 2);       // character 1: bit 1 of word 0
+  EXPECT_EQ(hash_value(cset("\x0f")), -32768);  // character 15: the top bit of word 0
+  EXPECT_EQ(hash_value(cset("\x01\x11")), 0);   // characters 1 and 17 cancel
   EXPECT_EQ(hash_value(cset("a")), 1 << (97 % 16));
 }
 
@@ -125,9 +126,9 @@ TEST_F(HashingTest, FindInChainMatchesHashAndValueAndStopsAtAGreaterHash) {
   };
   EXPECT_EQ(probe(int_desc(38), 38), 1);
   EXPECT_EQ(probe(int_desc(75), 75), 1);
-  EXPECT_EQ(probe(int_desc(39), 38), 0);        // same hash, another value
-  EXPECT_EQ(probe(int_desc(75), 20), 0);        // stops before reaching it
-  EXPECT_EQ(probe(real(38.0), 38), 0);          // a real is not the integer
+  EXPECT_EQ(probe(int_desc(39), 38), 0);  // same hash, another value
+  EXPECT_EQ(probe(int_desc(75), 20), 0);  // stops before reaching it
+  EXPECT_EQ(probe(real(38.0), 38), 0);    // a real is not the integer
   int found = 0;
   locate_set_member(load_desc(s), int_desc(38), 38, &found);
   EXPECT_EQ(found, 1);

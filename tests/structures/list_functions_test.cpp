@@ -39,10 +39,8 @@ TEST_F(ListFunctionsTest, ListMakesOneBlockOfAtLeastEightSlots) {
     BlockShape block;
   };
   const Case cases[] = {
-      {null_desc(), null_desc(), {8, 0, 0}},
-      {int_desc(0), null_desc(), {8, 0, 0}},
-      {int_desc(3), string("a"), {8, 0, 3}},
-      {int_desc(20), null_desc(), {20, 0, 20}},
+      {null_desc(), null_desc(), {8, 0, 0}},   {int_desc(0), null_desc(), {8, 0, 0}},
+      {int_desc(3), string("a"), {8, 0, 3}},   {int_desc(20), null_desc(), {20, 0, 20}},
       {string(" 9 "), int_desc(1), {9, 0, 9}},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,8 @@
 // The random generator and random selection ?x.
+#include "operators/random.h"
+
 #include "functions/builtins.h"
 #include "operators/operators.h"
-#include "operators/random.h"
 #include "runtime/convert.h"
 #include "runtime/variables.h"
 #include "tests/structures/structures_fixture.h"

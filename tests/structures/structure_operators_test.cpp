@@ -14,12 +14,14 @@ using namespace test_values;
 
 std::vector<Descriptor> elements_of(Descriptor l) {
   std::vector<Descriptor> out;
-  for (uint32_t p = 1; p <= arena_at<ListBlock>(l.val)->size; ++p) out.push_back(load_desc(list_element_var(l.val, p).val));
+  for (uint32_t p = 1; p <= arena_at<ListBlock>(l.val)->size; ++p)
+    out.push_back(load_desc(list_element_var(l.val, p).val));
   return out;
 }
 std::set<Addr> element_blocks_of(Descriptor l) {
   std::set<Addr> blocks;
-  for (Descriptor d = arena_at<ListBlock>(l.val)->head; d.tag == TAG_LIST_ELEM; d = arena_at<ListElemBlock>(d.val)->next)
+  for (Descriptor d = arena_at<ListBlock>(l.val)->head; d.tag == TAG_LIST_ELEM;
+       d = arena_at<ListElemBlock>(d.val)->next)
     blocks.insert(d.val);
   return blocks;
 }
@@ -102,8 +104,7 @@ TEST_F(StructureOperatorsTest, ListSectionsAreNewListsOfAtLeastEightSlots) {
   EXPECT_EQ(arena_at<ListElemBlock>(arena_at<ListBlock>(s.val)->head.val)->slot_count, 8u);
   EXPECT_EQ(elements_of(result_of(op_section, {load_desc(l), int_desc(1), int_desc(0), null_desc()})),
             ints({1, 2, 3, 4, 5}));
-  EXPECT_EQ(elements_of(result_of(op_section, {load_desc(l), int_desc(0), int_desc(-2), null_desc()})),
-            ints({4, 5}));
+  EXPECT_EQ(elements_of(result_of(op_section, {load_desc(l), int_desc(0), int_desc(-2), null_desc()})), ints({4, 5}));
   EXPECT_EQ(call(op_section, {load_desc(l), int_desc(0), int_desc(7), null_desc()}), SIG_FAIL);
 }
 
