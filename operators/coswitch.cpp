@@ -69,7 +69,6 @@ MachineContext* running = nullptr;
 MachineContext process_context;  // the process's own stack, left for good
 MachineContext* starting = nullptr;
 
-uint8_t* stack_top_of(const MachineContext& c) { return c.mapping + c.size; }
 uintptr_t stack_bottom_of(const MachineContext& c) { return reinterpret_cast<uintptr_t>(c.mapping + PAGE); }
 
 bool map_stack(MachineContext& c, size_t size) {
@@ -127,7 +126,7 @@ void make_current(MachineContext& c) {
 // Prepares a fresh context so that switching to it runs its body.
 void prepare(MachineContext& c) {
 #ifdef NOLT_CONTEXT_ASM
-  auto* top = reinterpret_cast<uintptr_t*>(reinterpret_cast<uintptr_t>(stack_top_of(c)) & ~uintptr_t{15});
+  auto* top = reinterpret_cast<uintptr_t*>(reinterpret_cast<uintptr_t>(c.mapping + c.size) & ~uintptr_t{15});
   *--top = 0;                                                 // no return address
   *--top = reinterpret_cast<uintptr_t>(&nolt_context_start);  // where the first switch "returns"
   for (int i = 0; i < 6; ++i) *--top = 0;                     // the callee-saved registers
