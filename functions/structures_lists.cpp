@@ -10,6 +10,7 @@
 #include "runtime/blocks.h"
 #include "runtime/defaults.h"
 #include "runtime/lists.h"
+#include "runtime/machine_state.h"
 #include "runtime/regions.h"
 
 using namespace ops;
@@ -26,18 +27,34 @@ bool is_list_argument(Addr args) {
   return false;
 }
 
+// The error record of the machine, which a failed reservation overwrites.
+struct ErrorRecord {
+  int16_t number = vm.error_number;
+  Descriptor text = vm.error_text, offender = vm.error_offender;
+  void restore() const {
+    vm.error_number = number;
+    vm.error_text = text;
+    vm.error_offender = offender;
+  }
+};
+
 // Adds a new element block at `end` of the list in slot 1: half the list's
 // size, at least LIST_MIN_SLOTS slots, and smaller (down to that minimum)
-// when the block region cannot hold it.
+// when the block region cannot hold it. A smaller block that fits is no
+// error, so the error that the larger one recorded is forgotten.
 bool grow(Addr args, End end) {
+  const ErrorRecord before;
   uint32_t n = std::max(list_at(args)->size / 2, LIST_MIN_SLOTS);
+  bool retried = false;
   while (reserve_block_space(sizeof(ListElemBlock) + 8 * n) == RC_ERROR) {
     n /= 4;
     if (n < LIST_MIN_SLOTS) {
       run_error(0, nullptr);
       return false;
     }
+    retried = true;
   }
+  if (retried) before.restore();
   const Addr block = new_list_elem(n, 0, 0);
   const Descriptor fresh = block_desc(TAG_LIST_ELEM, block);
   ListBlock* list = list_at(args);

@@ -84,6 +84,7 @@ TEST_F(ListFunctionsTest, GrowthFallsBackToSmallerBlocksWhenTheRegionIsShort) {
   const Addr l = new_list_cell(int_desc(400));
   result_of(fn_put, {load_desc(l), int_desc(1)});
   EXPECT_EQ(blocks_of(load_desc(l)), (std::vector<BlockShape>{{400, 0, 400}, {50, 0, 1}}));
+  EXPECT_EQ(vm.error_number, 0);  // the reservation that failed is forgotten
   check_storage();
 }
 
