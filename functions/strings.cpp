@@ -93,8 +93,9 @@ int fn_repl(Addr args) {
   int32_t count = 0;
   if (!integer_of_slot(args, 2, &count)) return SIG_FAIL;
   if (count < 0) return raise_on_slot(205, args, 2);
-  if (count == 0) return result(args, sdata.empty_string);
   const uint64_t total = uint64_t{str_len(slot(args, 1))} * static_cast<uint64_t>(count);
+  // Zero copies, or copies of nothing, make the empty string.
+  if (total == 0) return result(args, sdata.empty_string);
   if (total > REPL_MAX) return raise_plain(205);
   if (reserve_string_space(static_cast<uint32_t>(total)) == RC_ERROR) return raise_recorded();
   const Descriptor s = slot(args, 1);
