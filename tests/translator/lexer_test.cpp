@@ -71,7 +71,7 @@ TEST(Lexer, NumericLiterals) {
   EXPECT_EQ(token_line("1.5 2. .5 1e10 3.0E-4 2147483648"),
             "REAL:1.5 REAL:2. REAL:.5 REAL:1e10 REAL:3.0E-4 REAL:2147483648");
   EXPECT_EQ(token_line("2147483647"), "INT:2147483647");
-  for (const char* bad : {"12abc", "2r2", "1e", "40r1", "1.5x", "3_000"}) {
+  for (const char* bad : {"12abc", "2r2", "1e", "40r1", "1.5x", "3_000", "0e400", "1e309"}) {
     Diagnostics d;
     lex(bad, d);
     ASSERT_EQ(d.entries().size(), 1u) << bad;

@@ -1,20 +1,28 @@
 #include "tools/translator/builtin_names.h"
 
+#include <iterator>
+
 namespace {
 
+// The names in number order, from the one list of built-in functions.
 constexpr std::string_view names[BUILTIN_COUNT] = {
-    "abs",     "any",    "bal",     "center",  "char",       "close",   "collect",  "copy",
-    "cset",    "delete", "detab",   "display", "entab",      "errorclear", "exit", "find",
-    "get",     "getenv", "iand",    "icom",    "image",      "insert",  "integer",  "ior",
-    "ishift",  "ixor",   "left",    "list",    "many",       "map",     "match",    "member",
-    "move",    "numeric", "open",   "ord",     "pop",        "pos",     "proc",     "pull",
-    "push",    "put",    "read",    "reads",   "real",       "remove",  "rename",   "repl",
-    "reverse", "right",  "runerr",  "seek",    "seq",        "set",     "sort",     "stop",
-    "string",  "system", "tab",     "table",   "trim",       "type",    "upto",     "where",
-    "write",   "writes",
-    "getch",   "getche", "kbhit",   "Int86",   "Peek",       "Poke",    "GetSpace", "FreeSpace",
-    "InPort",  "OutPort",
+#define BUILTIN(number, name, param_count) #name,
+#define DOS_BUILTIN(number, name, param_count) #name,
+#include "functions/builtins.def"
 };
+
+constexpr int standard_numbers[] = {
+#define BUILTIN(number, name, param_count) number,
+#include "functions/builtins.def"
+};
+constexpr int all_numbers[] = {
+#define BUILTIN(number, name, param_count) number,
+#define DOS_BUILTIN(number, name, param_count) number,
+#include "functions/builtins.def"
+};
+static_assert(std::size(standard_numbers) == BUILTIN_STANDARD_COUNT && std::size(all_numbers) == BUILTIN_COUNT &&
+                  all_numbers[BUILTIN_COUNT - 1] == BUILTIN_COUNT,
+              "the standard functions are numbered 1 to 66, the extension functions 67 to 76");
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/translator/number_syntax.h"
+#include "runtime/number_syntax.h"
 #include "tools/translator/operators.h"
 #include "tools/translator/source_pos.h"
 
