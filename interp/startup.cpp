@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "functions/dos/emulation.h"
+#include "interp/build_variant.h"
 #include "interp/errors.h"
 #include "interp/frames.h"
 #include "interp/interp.h"
@@ -104,6 +106,7 @@ void vmrun_main(int argc, char** argv) {
   init_routines();
   init_proc_blocks();
   init_coexprs();
+  if (dos_build) dos_emulation_init();
   StartupCode startup = make_startup_code();
 
   vm.ipc = 0;

@@ -10,8 +10,10 @@ bool dump_on_error = false;
 
 namespace {
 EndHook end_hook = nullptr;
+EndCleanup end_cleanup = nullptr;
 
 [[noreturn]] void leave(int status, bool flush) {
+  if (end_cleanup) end_cleanup();
   if (end_hook) {
     if (flush) std::fflush(nullptr);
     end_hook(status);
@@ -33,6 +35,7 @@ void write_all(const char* text) {
 }  // namespace
 
 void set_end_hook(EndHook hook) { end_hook = hook; }
+void set_end_cleanup(EndCleanup cleanup) { end_cleanup = cleanup; }
 
 void end_program(int status) { leave(status, true); }
 

@@ -23,3 +23,9 @@ extern bool dump_on_error;
 // It must not return: a harness long-jumps back to its own loop.
 using EndHook = void (*)(int status);
 void set_end_hook(EndHook hook);
+
+// Host state to put back at every end, fault ends included (the keyboard
+// emulation of vmrun-dos restores the terminal here). Runs first, before any
+// flushing; it must be async-signal-safe.
+using EndCleanup = void (*)();
+void set_end_cleanup(EndCleanup cleanup);
