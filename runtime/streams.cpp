@@ -1,6 +1,8 @@
 #include "runtime/streams.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -61,11 +63,26 @@ std::FILE* file_stream(Addr file) {
   return stream;
 }
 
+namespace {
+// Keeps the descriptor of a closed standard stream taken, by /dev/null:
+// otherwise the next file opened would get it, and whatever writes to that
+// descriptor directly (a command run by `system`, the abnormal-termination
+// message) would go into the program's file.
+void occupy(int fd) {
+  const int null_fd = open("/dev/null", O_RDWR);
+  if (null_fd < 0 || null_fd == fd) return;
+  dup2(null_fd, fd);
+  close(null_fd);
+}
+}  // namespace
+
 void close_file(Addr file) {
   std::FILE* stream = file_stream(file);
   if (stream == nullptr) return;
   FileBlock* f = arena_at<FileBlock>(file);
+  const int fd = fileno(stream);
   std::fclose(stream);
+  if (fd >= 0 && fd <= STDERR_FILENO) occupy(fd);
   release_stream(f->stream);
   f->status = 0;
 }
