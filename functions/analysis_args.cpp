@@ -26,7 +26,11 @@ bool cset_argument(Addr args, int i, const MemberBits* fallback, MemberBits* out
     *out = *fallback;
     return true;
   }
-  ConvBuffer bit_buffer;
+  if (d.tag == TAG_CSET) {
+    std::memcpy(out->bytes_, arena_range(cset_bits(d.val), CSET_BYTES), CSET_BYTES);
+    return true;
+  }
+  ConvBuffer bit_buffer;  // only a value converted from a string needs one
   Addr bits = 0;
   if (to_cset(d, &bits, bit_buffer.addr()) == CV_FAILED) {
     raise_on_slot(104, args, i);

@@ -5,8 +5,8 @@ Run by hand, never from CI:
 
     bench/scanning/run.py BUILD_DIR [RUNS]
 
-BUILD_DIR holds vmrun and tools/nlxasm/nlxasm (a Release build gives the
-figures worth quoting). Each program runs RUNS times (default 5) on the same
+BUILD_DIR holds vmrun and noltc (a Release build gives the figures worth
+quoting). Each program runs RUNS times (default 5) on the same
 text; the best wall time is reported with its ratio to the scanning one.
 Every program must count the same number of words.
 """
@@ -39,8 +39,7 @@ def main():
         with open(text, "wb") as out:
             subprocess.run([sys.executable, os.path.join(HERE, "make_text.py")], stdout=out, check=True)
         icode = os.path.join(work, "wordcount.nlx")
-        subprocess.run([os.path.join(build, "tools", "nlxasm", "nlxasm"), os.path.join(HERE, "wordcount.nlxs"),
-                        "-o", icode], check=True)
+        subprocess.run([os.path.join(build, "noltc"), "-o", icode, os.path.join(HERE, "wordcount.nlt")], check=True)
         programs = [("nolt-scanning", [os.path.join(build, "vmrun"), icode])]
         lua = shutil.which("lua5.4") or shutil.which("lua")
         if lua:
