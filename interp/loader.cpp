@@ -24,7 +24,6 @@
 namespace {
 constexpr size_t NAME_LIMIT = 100;
 constexpr uint32_t READ_PIECE = 32767;
-constexpr uint32_t MAX_BLOCK_BYTES = 65535;
 
 bool has_icode_suffix(const char* name, size_t len) {
   return len > 4 && (std::strcmp(name + len - 4, ".nlx") == 0 || std::strcmp(name + len - 4, ".NLX") == 0);

@@ -12,16 +12,7 @@ constexpr uint32_t FILE_ENTRY = 8;
 
 bool in_code(Addr ipc) { return ipc >= vm.icode.code && ipc < vm.icode.records; }
 
-Addr unknown_file_name() {
-  static Descriptor question;
-  static Addr made_for = 0;
-  // The static area is rebuilt on reset; remake the text when it was.
-  if (made_for != sdata.null_value) {
-    question = static_string("?");
-    made_for = sdata.null_value;
-  }
-  return question.val;
-}
+Addr unknown_file_name() { return sdata.unknown_file.val; }
 }  // namespace
 
 int line_of(Addr ipc) {

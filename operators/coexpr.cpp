@@ -19,18 +19,7 @@
 namespace {
 enum SwitchReason : int16_t { REASON_ACTIVATION = 10, REASON_RESULT = 11, REASON_FAILURE = 12 };
 
-// Where a transmitted or produced value waits, in the arena, while the
-// stack-local variable test runs on it.
-Addr transfer_cell = 0;
-Addr transfer_cell_for = 0;  // the static area it was made in
-
-Addr cell() {
-  if (transfer_cell_for != sdata.null_value) {
-    transfer_cell = static_alloc(8);
-    transfer_cell_for = sdata.null_value;
-  }
-  return transfer_cell;
-}
+Addr cell() { return sdata.transfer_cell; }
 
 // The register set of a co-expression, into and out of its block.
 void save_registers(Addr block) {

@@ -104,5 +104,7 @@ void init_static_data() {
   set_keyword(sdata.kw_trace, int_desc(0));
   set_keyword(sdata.kw_error, int_desc(0));
   sdata.collector_cells = static_alloc(8 * COLLECTOR_ROOT_CELLS);
+  sdata.transfer_cell = static_alloc(8);
+  sdata.unknown_file = static_string("?");
   init_error_texts();
 }

@@ -29,6 +29,11 @@ struct StaticData {
   // Descriptor cells that hold the collector's host-memory roots during a
   // collection.
   Addr collector_cells;
+  // A cell where a value transmitted between co-expressions waits while the
+  // stack-local variable test runs on it.
+  Addr transfer_cell;
+  // "?", the file name of code outside the image.
+  Descriptor unknown_file;
 };
 inline constexpr int COLLECTOR_ROOT_CELLS = 10;
 extern StaticData sdata;
