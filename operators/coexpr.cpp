@@ -19,7 +19,19 @@
 namespace {
 enum SwitchReason : int16_t { REASON_ACTIVATION = 10, REASON_RESULT = 11, REASON_FAILURE = 12 };
 
-Addr cell() { return sdata.transfer_cell; }
+// A copy of the value at `slot` on its way to another co-expression, with
+// the stack-local variable test applied to the copy (in a static cell, so
+// that the slot itself stays as it is). False after a converted error.
+bool value_leaving(Addr slot, Descriptor* value) {
+  Addr cell = sdata.transfer_cell;
+  store_desc(cell, load_desc(slot));
+  if (dereference_if_local(cell) == RC_ERROR) {
+    run_error(0, nullptr);
+    return false;
+  }
+  *value = load_desc(cell);
+  return true;
+}
 
 // The register set of a co-expression, into and out of its block.
 void save_registers(Addr block) {
@@ -177,13 +189,8 @@ bool coexpr_activate(Addr x_slot) {
   }
   Addr from = vm.current_coexpr.val, to = target.val;
   if (!is_coexpr_block(to)) system_error("invalid co-expression block");
-  Addr v = cell();
-  store_desc(v, load_desc(x_slot));
-  if (dereference_if_local(v) == RC_ERROR) {
-    run_error(0, nullptr);
-    return false;
-  }
-  Descriptor value = load_desc(v);
+  Descriptor value;
+  if (!value_leaving(x_slot, &value)) return false;
   bool first = arena_at<CoexprBlock>(to)->activators == 0;
   if (first && !give_context(to)) {
     run_error(0, nullptr);
@@ -209,13 +216,8 @@ bool coexpr_activate(Addr x_slot) {
 }
 
 bool coexpr_result(Addr value_slot) {
-  Addr v = cell();
-  store_desc(v, load_desc(value_slot));
-  if (dereference_if_local(v) == RC_ERROR) {
-    run_error(0, nullptr);
-    return false;
-  }
-  Descriptor value = load_desc(v);
+  Descriptor value;
+  if (!value_leaving(value_slot, &value)) return false;
   Addr from = vm.current_coexpr.val;
   ++arena_at<CoexprBlock>(from)->result_count;
   Addr to = pop_activator(from);
