@@ -103,6 +103,8 @@ void build_initial_state(Addr c, Addr body, Addr from, uint32_t saved, Addr fram
   Addr copy = base + 8 * saved;
   arena_move(copy, frame, REFRESH_FRAME_BYTES);
   arena_at<ProcFrame>(copy)->saved_proc_frame = 0;
+  // The creator's saved scanning environment lies on the creator's stack.
+  arena_at<ProcFrame>(copy)->scan_save = 0;
   co->saved_proc_frame = copy;
   Addr locals_at = copy + sizeof(ProcFrame);
   arena_move(locals_at, locals_from, 8 * locals);
@@ -141,6 +143,7 @@ int create_coexpr(Addr body, Addr args) {
   Addr frame_copy = r + offsetof(RefreshBlock, frame);
   arena_move(frame_copy, vm.proc_frame, REFRESH_FRAME_BYTES);
   arena_at<ProcFrame>(frame_copy)->saved_proc_frame = 0;
+  arena_at<ProcFrame>(frame_copy)->scan_save = 0;
   Addr r_saved = r + offsetof(RefreshBlock, saved);
   arena_move(r_saved, vm.arg_base, 8 * saved);
   arena_move(r_saved + 8 * saved, vm.proc_frame + sizeof(ProcFrame), 8 * locals);

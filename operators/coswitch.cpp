@@ -27,6 +27,7 @@
 #endif
 #endif
 #ifdef NOLT_FIBER_ASAN
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -77,6 +78,10 @@ bool map_stack(MachineContext& c, size_t size) {
     c.mapping = stack_pool[i].base;
     c.size = size;
     stack_pool.erase(stack_pool.begin() + static_cast<long>(i));
+#ifdef NOLT_FIBER_ASAN
+    // The frames of the stack's last owner left their marks in the shadow.
+    __asan_unpoison_memory_region(c.mapping + PAGE, size - PAGE);
+#endif
     return true;
   }
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
@@ -93,6 +98,12 @@ bool map_stack(MachineContext& c, size_t size) {
 
 void unmap_stack(MachineContext& c) {
   if (!c.mapping) return;
+#ifdef NOLT_FIBER_ASAN
+  // A stack left without unwinding (a co-expression freed while suspended,
+  // a context a harness has abandoned) keeps its frames' redzones in the
+  // shadow memory; the next user of the mapping must not inherit them.
+  ASAN_UNPOISON_MEMORY_REGION(c.mapping + PAGE, c.size - PAGE);
+#endif
   if (stack_pool.size() < POOL_LIMIT)
     stack_pool.push_back({c.mapping, c.size});
   else
@@ -241,9 +252,16 @@ void stack_guard_fault() {
 }
 
 void reset_contexts() {
-  for (auto& c : contexts)
-    if (c.get() != running) unmap_stack(*c);
+  // Only the stack the caller runs on is kept. A harness whose end hook has
+  // jumped back to its own stack has left the running context for good, so
+  // that one is dropped too.
+  auto* here = static_cast<uint8_t*>(__builtin_frame_address(0));
+  for (auto& c : contexts) {
+    bool caller_is_on_it = c->mapping && here >= c->mapping && here < c->mapping + c->size;
+    if (!caller_is_on_it) unmap_stack(*c);
+  }
   contexts.clear();
   free_slots.clear();
   running = nullptr;
+  starting = nullptr;
 }
