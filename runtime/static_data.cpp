@@ -6,6 +6,7 @@
 #include "runtime/error_table.h"
 
 StaticData sdata;
+uint32_t static_generation = 0;
 
 namespace {
 using namespace arena_map;
@@ -75,6 +76,7 @@ void init_static_data() {
   // program wrote into static cells.
   if (static_granted > STATIC_BASE) arena_revoke(STATIC_BASE, static_granted - STATIC_BASE);
   static_free = static_granted = STATIC_BASE;
+  ++static_generation;
   sdata = StaticData{};
   sdata.static_region_point = static_alloc(4);
   sdata.null_value = value_cell(null_desc());

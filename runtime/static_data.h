@@ -38,6 +38,10 @@ struct StaticData {
 inline constexpr int COLLECTOR_ROOT_CELLS = 10;
 extern StaticData sdata;
 
+// Counts the builds of static data. Static texts made lazily by their owners
+// remember the generation they were made in and are remade after a reset.
+extern uint32_t static_generation;
+
 // Takes `size` bytes of static data (4-aligned, zero-filled); an exhausted
 // static area is an internal error.
 Addr static_alloc(uint32_t size);
