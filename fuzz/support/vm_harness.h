@@ -1,0 +1,42 @@
+// Runs whole icode files through the interpreter's real start-up inside the
+// fuzzing process, one after another.
+//
+// Each run goes through vmrun_main exactly as the vmrun program does: the
+// file is handed over as /proc/self/fd/N of a memory file, so the loader
+// opens and reads it on its ordinary paths. Every end of the program (normal
+// end, exit, stop, run-time, start-up and internal errors, faults inside the
+// arena) reaches the end hook, which jumps back here; the next run resets the
+// machine: contexts, streams, the heap, the static data and the machine
+// state.
+//
+// The program itself runs on its own machine stacks (the main context and
+// those of co-expressions); the jump back tells AddressSanitizer that the
+// harness's stack is current again. Faults outside the arena are not the
+// interpreter's clean fault ends: they go on to the sanitizer's handler and
+// are reported as crashes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct RunOptions {
+  // Instructions the program may execute before the run is cut off.
+  int64_t step_budget = 200000;
+  // Environment variables for this run (the interpreter's settings); every
+  // setting not named here is unset.
+  std::vector<std::pair<std::string, std::string>> env;
+};
+
+struct RunResult {
+  int status = 0;            // the exit status the program ended with
+  bool out_of_steps = false;  // the step budget ended it
+};
+
+// Sets up the process for harness runs; called by the first run.
+void harness_init();
+
+// Loads and runs the icode file `data` (header and image).
+RunResult run_icode_file(const uint8_t* data, size_t size, const RunOptions& options);
