@@ -1,21 +1,26 @@
 // The instruction loop.
 //
-// `ipc` and `stack_top` live in locals (`ipc`, `sp`) while instructions run;
-// SAVE() writes them back before every call out of the loop, and RELOAD()
-// reads them again afterwards, because the callee may have moved them: a
-// suspended built-in runs a nested call of this loop, and an unwinding signal
-// hands an outer level the registers as the inner level left them. The other
-// registers (expr_frame, gen_frame, proc_frame, arg_base) are read and written
-// in `vm` directly.
+// The registers live in locals while instructions run: `ipc`, `sp` (the
+// stack top), `efp` (expr_frame), `gfp` (gen_frame), `pfp` (proc_frame),
+// `abp` (arg_base) and `depth` (interp_depth). SAVE() writes the first four
+// back before every call out of the loop and RELOAD() reads them all again
+// afterwards, because the callee may have moved them: a suspended built-in
+// runs a nested call of this loop, and an unwinding signal hands an outer
+// level the registers as the inner level left them. `pfp`, `abp` and `depth`
+// change only at calls, returns, suspensions and resumptions, and are
+// written through to `vm` right away, so that a report made at any moment
+// (the fault handler's included) sees the current procedure.
 //
-// Dispatch is a computed goto over the opcode; every instruction ends with
-// NEXT, which fetches and dispatches the next one.
+// The arena is reached through `mem`, a local copy of its base (see
+// loop_memory.h). Dispatch is a computed goto over the opcode; every
+// instruction ends with NEXT, which fetches and dispatches the next one.
 #include "interp/interp.h"
 
 #include <cstdio>
 
 #include "interp/errors.h"
 #include "interp/invoke.h"
+#include "interp/loop_memory.h"
 #include "interp/machine_stack.h"
 #include "interp/opcodes.h"
 #include "interp/routines.h"
@@ -58,85 +63,128 @@ void exchange_scan_environment(Addr scan_save) {
   pos->value.val = saved_pos;
 }
 
-// Dereferences the operands that `mask` marks (bit i: slot i). RC_ERROR
-// when one fails, with the error recorded.
-int deref_operands(Addr args, uint32_t mask, int count) {
+// Dereferences the operands that `mask` marks (bit i: slot i). False when
+// one fails, with the error recorded.
+inline bool deref_operands(const ArenaView& mem, Addr args, uint32_t mask, int count) {
   for (int i = 1; i <= count; ++i) {
     if (!(mask & (1u << i))) continue;
-    Addr slot = arg_slot(args, i);
-    Descriptor d = load_desc(slot);
+    const Addr slot = arg_slot(args, i);
+    Descriptor d = mem.desc(slot);
     if (!is_variable(d)) continue;
-    if (deref(&d) == RC_ERROR) return RC_ERROR;
-    store_desc(slot, d);
+    if (is_plain_variable(d)) {
+      d = mem.desc(d.val);
+    } else if (deref(&d) == RC_ERROR) {
+      return false;
+    }
+    mem.set_desc(slot, d);
   }
-  return RC_OK;
+  return true;
 }
+
+// Field offsets of the frame markers, for reading them through the view.
+constexpr Addr EF_FAILURE_IPC = offsetof(ExprFrame, failure_ipc);
+constexpr Addr EF_SAVED_EXPR = offsetof(ExprFrame, saved_expr_frame);
+constexpr Addr EF_SAVED_GEN = offsetof(ExprFrame, saved_gen_frame);
+constexpr Addr EF_DEPTH = offsetof(ExprFrame, depth);
 }  // namespace
 
 int interp(int kind, Addr args) {
-  Addr ipc;
-  Addr sp;
-  int signal = 0;
-  Addr call_args = 0;  // argument array of the latest routine call
-
-#define SAVE() (vm.ipc = ipc, vm.stack_top = sp)
-#define RELOAD() (ipc = vm.ipc, sp = vm.stack_top)
-#define PUSH(d) (store_desc(sp + 4, (d)), sp += 8)
-#define TOP() load_desc(sp - 4)
-#define OPERAND() (ipc += 4, load32(ipc - 4))
-#define NEXT                             \
-  do {                                   \
-    opcode = load16(ipc);                \
-    ipc += 2;                            \
-    goto* dispatch[opcode < OPCODE_LIMIT ? opcode : 0]; \
-  } while (0)
-// Rewrites the instruction whose last operand ends at `ipc` into its absolute
-// twin: the operand becomes `abs`, the opcode (`operands` operands back)
-// becomes `twin`.
-#define RESOLVE_N(twin, abs, operands) (store32(ipc - 4, (abs)), store16(ipc - 2 - 4 * (operands), (twin)))
-#define RESOLVE(twin, abs) RESOLVE_N(twin, abs, 1)
-
   static void* dispatch[OPCODE_LIMIT];
-  if (dispatch[0] == nullptr) {
+  if (__builtin_expect(dispatch[0] == nullptr, 0)) {
     for (void*& target : dispatch) target = &&unknown_opcode;
 #define OPCODE(code, name, operands, twin) dispatch[code] = &&name;
 #include "interp/opcodes.def"
   }
 
-  ++vm.interp_depth;
-  if (vm.interp_depth > 1) check_machine_stack();
+  const ArenaView mem{arena_base};
+  Addr ipc, sp, efp, gfp, pfp, abp;
+  int32_t depth;
+  int signal = 0;
+  Addr call_args = 0;  // argument array of the latest routine call
+  uint32_t opcode;
+
+#define SAVE() (vm.ipc = ipc, vm.stack_top = sp, vm.expr_frame = efp, vm.gen_frame = gfp)
+#define RELOAD()                                                                                 \
+  (ipc = vm.ipc, sp = vm.stack_top, efp = vm.expr_frame, gfp = vm.gen_frame, pfp = vm.proc_frame, \
+   abp = vm.arg_base, depth = vm.interp_depth)
+// The current procedure changes: `pfp` and `abp`, written through.
+#define SET_PROC_FRAME(frame) (pfp = vm.proc_frame = (frame))
+#define SET_ARG_BASE(base) (abp = vm.arg_base = (base))
+// Leaves this level of the loop with an unwinding or resumption signal.
+#define LEAVE(sig)               \
+  do {                           \
+    vm.interp_depth = --depth;   \
+    SAVE();                      \
+    return (sig);                \
+  } while (0)
+#define PUSH(d) (mem.set_desc(sp + 4, (d)), sp += 8)
+#define TOP() mem.desc(sp - 4)
+#define OPERAND() (ipc += 4, mem.word(ipc - 4))
+#define NEXT                                                        \
+  do {                                                              \
+    opcode = mem.half(ipc);                                         \
+    ipc += 2;                                                       \
+    if (__builtin_expect(opcode >= OPCODE_LIMIT, 0)) goto unknown_opcode; \
+    goto* dispatch[opcode];                                         \
+  } while (0)
+// Rewrites the instruction whose last operand ends at `ipc` into its absolute
+// twin: the operand becomes `abs`, the opcode (`operands` operands back)
+// becomes `twin`.
+#define RESOLVE_N(twin, abs, operands) (mem.set_word(ipc - 4, (abs)), mem.set_half(ipc - 2 - 4 * (operands), (twin)))
+#define RESOLVE(twin, abs) RESOLVE_N(twin, abs, 1)
+// Pushes an expression frame with the given failure address and makes it
+// the current one.
+#define PUSH_EXPR_FRAME(failure)                                   \
+  do {                                                             \
+    const Addr f_ = sp + 4;                                        \
+    *mem.at<ExprFrame>(f_) = {(failure), efp, gfp, depth};         \
+    efp = f_;                                                      \
+    gfp = 0;                                                       \
+    sp = f_ + sizeof(ExprFrame) - 4;                               \
+  } while (0)
+// Restores the caller's registers from the current procedure frame.
+#define LEAVE_PROCEDURE()                                \
+  do {                                                   \
+    const ProcFrame pf_ = *mem.at<ProcFrame>(pfp);       \
+    efp = pf_.saved_expr_frame;                          \
+    gfp = pf_.saved_gen_frame;                           \
+    ipc = pf_.return_ipc;                                \
+    SET_ARG_BASE(pf_.saved_arg_base);                    \
+    SET_PROC_FRAME(pf_.saved_proc_frame);                \
+  } while (0)
+
+  depth = ++vm.interp_depth;
+  if (depth > 1) check_machine_stack();
   RELOAD();
   if (kind == GEN_BUILTIN) {
-    Addr g = sp + 4;
-    Addr start = region_start(vm.gen_frame, vm.expr_frame);
-    *arena_at<GenFrame>(g) = {GEN_BUILTIN, vm.expr_frame, vm.gen_frame, ipc, 0, 0};
+    const Addr g = sp + 4;
+    const Addr start = region_start(gfp, efp);
+    *mem.at<GenFrame>(g) = {GEN_BUILTIN, efp, gfp, ipc, 0, 0};
     sp = g + GEN_FRAME_SIZE - 4;
-    vm.ipc = ipc;
-    sp = copy_region(sp, start, args + 4);
-    vm.gen_frame = g;
+    sp = copy_region(mem, sp, start, args + 4);
+    gfp = g;
   }
 
-  uint32_t opcode;
   NEXT;
 
   // Operators: the argument array is slot 0 (below the operands) and the
   // operands, plus a null workspace slot for six of them.
-#define OPERATOR(code, name, symbol, arity, deref_mask, generator, workspace, routine) \
-  name : {                                                                              \
-    if (workspace) PUSH(null_desc());                                                   \
-    call_args = sp - 8 * ((arity) + (workspace)) - 4;                                   \
-    vm.trace_args = call_args;                                                          \
-    vm.last_opcode = code;                                                              \
-    SAVE();                                                                             \
-    if ((deref_mask) && deref_operands(call_args, deref_mask, arity) == RC_ERROR) {     \
-      run_error(0, nullptr);                                                            \
-      goto fail;                                                                        \
-    }                                                                                   \
-    signal = operator_table[code](call_args);                                           \
-    if (generator) goto dispatch_signal;                                                \
-    if (signal == SIG_FAIL) goto fail;                                                  \
-    sp = call_args + 4;                                                                 \
-    NEXT;                                                                               \
+#define OPERATOR(code, name, symbol, arity, deref_mask, generator, workspace, routine)          \
+  name : {                                                                                    \
+    if (workspace) PUSH(null_desc());                                                         \
+    call_args = sp - 8 * ((arity) + (workspace)) - 4;                                         \
+    vm.trace_args = call_args;                                                                \
+    vm.last_opcode = code;                                                                    \
+    SAVE();                                                                                   \
+    if ((deref_mask) && !deref_operands(mem, call_args, deref_mask, arity)) {                 \
+      run_error(0, nullptr);                                                                  \
+      goto fail;                                                                              \
+    }                                                                                         \
+    signal = operator_table[code](call_args);                                                 \
+    if (generator) goto dispatch_signal;                                                      \
+    if (signal == SIG_FAIL) goto fail;                                                        \
+    sp = call_args + 4;                                                                       \
+    NEXT;                                                                                     \
   }
 #include "interp/opcodes.def"
 
@@ -163,21 +211,21 @@ OP_SCAN_END : {
 }
 
 OP_NULL_COPY_OUTER : {
-  Descriptor outer = load_desc(vm.expr_frame - 8);
+  const Descriptor outer = mem.desc(efp - 8);
   PUSH(null_desc());
   PUSH(outer);
   NEXT;
 }
 
 OP_SET_FAILURE : {
-  int32_t rel = static_cast<int32_t>(OPERAND());
-  arena_at<ExprFrame>(vm.expr_frame)->failure_ipc = ipc + rel;
+  const int32_t rel = static_cast<int32_t>(OPERAND());
+  mem.set_word(efp + EF_FAILURE_IPC, ipc + rel);
   NEXT;
 }
 
 OP_ACTIVATE : {
   SAVE();
-  bool produced = coexpr_activate(sp - 12);
+  const bool produced = coexpr_activate(sp - 12);
   RELOAD();
   if (!produced) goto fail;
   sp -= 8;
@@ -199,7 +247,7 @@ OP_CO_FAIL : {
 }
 
 OP_CREATE : {
-  int32_t rel = static_cast<int32_t>(OPERAND());
+  const int32_t rel = static_cast<int32_t>(OPERAND());
   PUSH(null_desc());
   call_args = sp - 4;
   vm.trace_args = call_args;
@@ -210,8 +258,8 @@ OP_CREATE : {
 }
 
 OP_PUSH_CSET : {
-  int32_t rel = static_cast<int32_t>(OPERAND());
-  Addr block = ipc + rel;
+  const int32_t rel = static_cast<int32_t>(OPERAND());
+  const Addr block = ipc + rel;
   RESOLVE(OP_PUSH_CSET_ABS, block);
   PUSH(block_desc(TAG_CSET, block));
   NEXT;
@@ -223,7 +271,7 @@ OP_PUSH_CSET_ABS : {
 }
 
 OP_NULL_COPY : {
-  Descriptor top = TOP();
+  const Descriptor top = TOP();
   PUSH(null_desc());
   PUSH(top);
   NEXT;
@@ -233,39 +281,35 @@ OP_FAIL : goto fail;
 
 OP_EXPR_RETURN : {
   expr_return_value = TOP();
-  vm.gen_frame = arena_at<ExprFrame>(vm.expr_frame)->saved_gen_frame;
+  gfp = mem.word(efp + EF_SAVED_GEN);
   goto expr_return_depth_test;
 }
 expr_return_depth_test : {
-  auto* ef = arena_at<ExprFrame>(vm.expr_frame);
-  if (ef->depth < vm.interp_depth) {
-    --vm.interp_depth;
-    SAVE();
-    return SIG_EXPR_RETURN;
-  }
-  sp = vm.expr_frame - 4;
-  vm.expr_frame = ef->saved_expr_frame;
+  if (static_cast<int32_t>(mem.word(efp + EF_DEPTH)) < depth) LEAVE(SIG_EXPR_RETURN);
+  sp = efp - 4;
+  efp = mem.word(efp + EF_SAVED_EXPR);
   PUSH(expr_return_value);
   NEXT;
 }
 
 OP_EXPR_SUSPEND : {
-  Descriptor value = TOP();
-  Addr g = sp + 4;
-  Addr e = vm.expr_frame;
-  auto* ef = arena_at<ExprFrame>(e);
-  *arena_at<GenFrame>(g) = {GEN_EXPR, e, vm.gen_frame, ipc, 0, 0};
-  vm.gen_frame = g;
+  const Descriptor value = TOP();
+  const Addr g = sp + 4;
+  const Addr e = efp;
+  const ExprFrame ef = *mem.at<ExprFrame>(e);
+  *mem.at<GenFrame>(g) = {GEN_EXPR, e, gfp, ipc, 0, 0};
+  gfp = g;
   sp = g + GEN_FRAME_SIZE - 4;
-  SAVE();
-  sp = copy_region(sp, region_start(ef->saved_gen_frame, ef->saved_expr_frame), e - 4);
-  vm.expr_frame = ef->saved_expr_frame;
+  vm.ipc = ipc;
+  vm.stack_top = sp;
+  sp = copy_region(mem, sp, region_start(ef.saved_gen_frame, ef.saved_expr_frame), e - 4);
+  efp = ef.saved_expr_frame;
   PUSH(value);
   NEXT;
 }
 
 OP_FIELD_REF : {
-  uint32_t field = OPERAND();
+  const uint32_t field = OPERAND();
   PUSH(int_desc(static_cast<int32_t>(field)));
   call_args = sp - 20;
   vm.trace_args = call_args;
@@ -276,21 +320,21 @@ OP_FIELD_REF : {
 }
 
 OP_JUMP : {
-  int32_t rel = static_cast<int32_t>(OPERAND());
-  Addr target = ipc + rel;
+  const int32_t rel = static_cast<int32_t>(OPERAND());
+  const Addr target = ipc + rel;
   RESOLVE(OP_JUMP_ABS, target);
   ipc = target;
   NEXT;
 }
 
 OP_JUMP_ABS : {
-  ipc = load32(ipc);
+  ipc = mem.word(ipc);
   NEXT;
 }
 
 OP_ONCE : {
   // Runs the code after it this once; from now on it is a jump over it.
-  store16(ipc - 2, OP_JUMP);
+  mem.set_half(ipc - 2, OP_JUMP);
   ipc += 4;
   NEXT;
 }
@@ -301,7 +345,7 @@ OP_PUSH_INT : {
 }
 
 OP_CALL : {
-  int32_t n = static_cast<int32_t>(OPERAND());
+  const int32_t n = static_cast<int32_t>(OPERAND());
   vm.last_opcode = OP_CALL;
   SAVE();
   int count = 0;
@@ -321,7 +365,7 @@ OP_CALL : {
 }
 
 OP_KEYWORD : {
-  uint32_t number = OPERAND();
+  const uint32_t number = OPERAND();
   PUSH(int_desc(static_cast<int32_t>(number)));
   call_args = sp - 4;
   vm.trace_args = call_args;
@@ -343,7 +387,7 @@ OP_LIMIT_INIT : {
 }
 
 OP_MAKE_LIST : {
-  int32_t n = static_cast<int32_t>(OPERAND());
+  const int32_t n = static_cast<int32_t>(OPERAND());
   call_args = sp - 8 * static_cast<uint32_t>(n) - 4;
   vm.trace_args = call_args;
   vm.last_opcode = OP_MAKE_LIST;
@@ -353,54 +397,51 @@ OP_MAKE_LIST : {
 }
 
 OP_LIMIT_SUSPEND : {
-  Addr e = vm.expr_frame;
-  auto* ef = arena_at<ExprFrame>(e);
-  Addr counter = e - 8;
-  int32_t left = load_int(counter + 4) - 1;
-  store_int(counter + 4, left);
+  const Addr e = efp;
+  const ExprFrame ef = *mem.at<ExprFrame>(e);
+  const Addr counter = e - 8;
+  const int32_t left = static_cast<int32_t>(mem.word(counter + 4)) - 1;
+  mem.set_word(counter + 4, static_cast<uint32_t>(left));
   if (left > 0) {
-    Descriptor value = TOP();
-    Addr start = region_start(ef->saved_gen_frame, ef->saved_expr_frame);
-    if (vm.gen_frame == 0) vm.gen_frame = ef->saved_gen_frame;
-    vm.expr_frame = ef->saved_expr_frame;
+    const Descriptor value = TOP();
+    const Addr start = region_start(ef.saved_gen_frame, ef.saved_expr_frame);
+    if (gfp == 0) gfp = ef.saved_gen_frame;
+    efp = ef.saved_expr_frame;
     sp -= 8;
-    SAVE();
-    sp = copy_region(sp, start, e - 12);
+    vm.ipc = ipc;
+    vm.stack_top = sp;
+    sp = copy_region(mem, sp, start, e - 12);
     PUSH(value);
     NEXT;
   }
-  store_desc(counter, TOP());
-  vm.gen_frame = ef->saved_gen_frame;
+  mem.set_desc(counter, TOP());
+  gfp = ef.saved_gen_frame;
   goto limit_done_depth_test;
 }
 limit_done_depth_test : {
-  auto* ef = arena_at<ExprFrame>(vm.expr_frame);
-  if (ef->depth < vm.interp_depth) {
-    --vm.interp_depth;
-    SAVE();
-    return SIG_LIMIT_DONE;
-  }
-  sp = vm.expr_frame - 4;
-  vm.expr_frame = ef->saved_expr_frame;
+  if (static_cast<int32_t>(mem.word(efp + EF_DEPTH)) < depth) LEAVE(SIG_LIMIT_DONE);
+  sp = efp - 4;
+  efp = mem.word(efp + EF_SAVED_EXPR);
   NEXT;
 }
 
 OP_FRAME : {
-  int32_t rel = static_cast<int32_t>(OPERAND());
-  Addr target = ipc + rel;
+  const int32_t rel = static_cast<int32_t>(OPERAND());
+  const Addr target = ipc + rel;
   RESOLVE(OP_FRAME_ABS, target);
-  push_expr_frame(sp, target);
+  PUSH_EXPR_FRAME(target);
   NEXT;
 }
 
 OP_FRAME_ABS : {
-  push_expr_frame(sp, OPERAND());
+  const Addr target = OPERAND();
+  PUSH_EXPR_FRAME(target);
   NEXT;
 }
 
 OP_FRAME_NOFAIL : goto push_frame_nofail;
 push_frame_nofail : {
-  push_expr_frame(sp, 0);
+  PUSH_EXPR_FRAME(0);
   NEXT;
 }
 
@@ -408,18 +449,13 @@ OP_PROC_FAIL : {
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
   if (tracing()) {
     SAVE();
-    trace_fail(load32(vm.arg_base + 4));
+    trace_fail(mem.word(abp + 4));
   }
   goto proc_fail_depth_test;
 }
 proc_fail_depth_test : {
-  auto* pf = arena_at<ProcFrame>(vm.proc_frame);
-  if (vm.interp_depth > pf->depth) {
-    --vm.interp_depth;
-    SAVE();
-    return SIG_PROC_FAIL;
-  }
-  ipc = leave_procedure();
+  if (depth > mem.at<ProcFrame>(pfp)->depth) LEAVE(SIG_PROC_FAIL);
+  LEAVE_PROCEDURE();
   goto fail;
 }
 
@@ -434,27 +470,22 @@ OP_DROP : {
 }
 
 OP_PROC_RETURN : {
-  Addr slot0 = vm.arg_base;
-  Addr proc = load32(slot0 + 4);
-  store_desc(slot0, TOP());
+  const Addr slot0 = abp;
+  const Addr proc = mem.word(slot0 + 4);
+  mem.set_desc(slot0, TOP());
   SAVE();
   if (dereference_if_local(slot0) == RC_ERROR) {
     run_error(0, nullptr);
     goto fail;
   }
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
-  if (tracing()) trace_return(proc, load_desc(slot0));
+  if (tracing()) trace_return(proc, mem.desc(slot0));
   goto proc_return_depth_test;
 }
 proc_return_depth_test : {
-  auto* pf = arena_at<ProcFrame>(vm.proc_frame);
-  if (vm.interp_depth > pf->depth) {
-    --vm.interp_depth;
-    SAVE();
-    return SIG_PROC_RETURN;
-  }
-  sp = vm.arg_base + 4;
-  ipc = leave_procedure();
+  if (depth > mem.at<ProcFrame>(pfp)->depth) LEAVE(SIG_PROC_RETURN);
+  sp = abp + 4;
+  LEAVE_PROCEDURE();
   NEXT;
 }
 
@@ -464,26 +495,25 @@ OP_PROC_SUSPEND : {
     run_error(0, nullptr);
     goto fail;
   }
-  Descriptor value = TOP();
-  Addr pf_addr = vm.proc_frame;
-  auto* pf = arena_at<ProcFrame>(pf_addr);
-  Addr g = sp + 4;
-  *arena_at<GenFrame>(g) = {GEN_PROC, vm.expr_frame, vm.gen_frame, ipc, pf_addr, vm.arg_base};
-  vm.gen_frame = g;
+  const Descriptor value = TOP();
+  const ProcFrame pf = *mem.at<ProcFrame>(pfp);
+  const Addr g = sp + 4;
+  *mem.at<GenFrame>(g) = {GEN_PROC, efp, gfp, ipc, pfp, abp};
+  gfp = g;
   sp = g + GEN_PROC_FRAME_SIZE - 4;
   SAVE();
-  sp = copy_region(sp, region_start(pf->saved_gen_frame, pf->saved_expr_frame), vm.arg_base - 4);
+  sp = copy_region(mem, sp, region_start(pf.saved_gen_frame, pf.saved_expr_frame), abp - 4);
   PUSH(value);
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
   if (tracing()) {
     SAVE();
-    trace_suspend(load32(vm.arg_base + 4), value);
+    trace_suspend(mem.word(abp + 4), value);
   }
-  if (pf->scan_save) exchange_scan_environment(pf->scan_save);
-  vm.expr_frame = pf->saved_expr_frame;
-  ipc = pf->return_ipc;
-  vm.arg_base = pf->saved_arg_base;
-  vm.proc_frame = pf->saved_proc_frame;
+  if (pf.scan_save) exchange_scan_environment(pf.scan_save);
+  efp = pf.saved_expr_frame;
+  ipc = pf.return_ipc;
+  SET_ARG_BASE(pf.saved_arg_base);
+  SET_PROC_FRAME(pf.saved_proc_frame);
   NEXT;
 }
 
@@ -498,8 +528,8 @@ OP_PUSH_MINUS_ONE : {
 }
 
 OP_PUSH_REAL : {
-  int32_t rel = static_cast<int32_t>(OPERAND());
-  Addr block = ipc + rel;
+  const int32_t rel = static_cast<int32_t>(OPERAND());
+  const Addr block = ipc + rel;
   RESOLVE(OP_PUSH_REAL_ABS, block);
   PUSH(block_desc(TAG_REAL, block));
   NEXT;
@@ -511,62 +541,57 @@ OP_PUSH_REAL_ABS : {
 }
 
 OP_COPY_TOP : {
-  Descriptor top = TOP();
+  const Descriptor top = TOP();
   PUSH(top);
   NEXT;
 }
 
 OP_PUSH_STR : {
-  uint32_t len = OPERAND();
-  Addr chars = vm.icode.strings + OPERAND();
+  const uint32_t len = OPERAND();
+  const Addr chars = vm.icode.strings + OPERAND();
   RESOLVE_N(OP_PUSH_STR_ABS, chars, 2);
   PUSH(str_desc(len, chars));
   NEXT;
 }
 
 OP_PUSH_STR_ABS : {
-  uint32_t len = OPERAND();
+  const uint32_t len = OPERAND();
   PUSH(str_desc(len, OPERAND()));
   NEXT;
 }
 
 OP_UNFRAME : {
-  vm.gen_frame = arena_at<ExprFrame>(vm.expr_frame)->saved_gen_frame;
-  sp = vm.expr_frame - 4;
+  gfp = mem.word(efp + EF_SAVED_GEN);
+  sp = efp - 4;
   goto unframe_depth_test;
 }
 unframe_depth_test : {
-  auto* ef = arena_at<ExprFrame>(vm.expr_frame);
-  if (ef->depth < vm.interp_depth) {
-    --vm.interp_depth;
-    SAVE();
-    return SIG_UNFRAME;
-  }
-  vm.expr_frame = ef->saved_expr_frame;
+  if (static_cast<int32_t>(mem.word(efp + EF_DEPTH)) < depth) LEAVE(SIG_UNFRAME);
+  efp = mem.word(efp + EF_SAVED_EXPR);
   NEXT;
 }
 
 OP_ARG_VAR : {
-  uint32_t n = OPERAND() & 0xFFFF;
-  PUSH(var_desc(vm.arg_base + 8 + 8 * n));
+  const uint32_t n = OPERAND() & 0xFFFF;
+  PUSH(var_desc(abp + 8 + 8 * n));
   NEXT;
 }
 
 OP_STATIC_VAR : {
-  Addr var = vm.icode.statics + 8 * (OPERAND() & 0xFFFF);
+  const Addr var = vm.icode.statics + 8 * (OPERAND() & 0xFFFF);
   RESOLVE(OP_STATIC_VAR_ABS, var);
   PUSH(var_desc(var));
   NEXT;
 }
 
 OP_LOCAL_VAR : {
-  uint32_t n = OPERAND() & 0xFFFF;
-  PUSH(var_desc(vm.proc_frame + sizeof(ProcFrame) + 8 * n));
+  const uint32_t n = OPERAND() & 0xFFFF;
+  PUSH(var_desc(pfp + sizeof(ProcFrame) + 8 * n));
   NEXT;
 }
 
 OP_GLOBAL_VAR : {
-  Addr var = vm.icode.globals + 8 * (OPERAND() & 0xFFFF);
+  const Addr var = vm.icode.globals + 8 * (OPERAND() & 0xFFFF);
   RESOLVE(OP_GLOBAL_VAR_ABS, var);
   PUSH(var_desc(var));
   NEXT;
@@ -579,7 +604,8 @@ OP_STATIC_VAR_ABS : {
 }
 
 OP_HALT : {
-  if (--vm.interp_depth != 0) system_error("Interpreter termination with inactive generators!");
+  vm.interp_depth = --depth;
+  if (depth != 0) system_error("Interpreter termination with inactive generators!");
   SAVE();
   return 0;
 }
@@ -615,38 +641,36 @@ dispatch_signal:
   // expression, or leave the expression at its failure address.
 fail:
   for (;;) {
-    Addr g = vm.gen_frame;
+    const Addr g = gfp;
     if (g == 0) {
-      Addr e = vm.expr_frame;
+      const Addr e = efp;
       if (e == 0) system_error("failure outside every expression frame");
-      auto* ef = arena_at<ExprFrame>(e);
-      ipc = ef->failure_ipc;
-      vm.gen_frame = ef->saved_gen_frame;
+      const ExprFrame ef = *mem.at<ExprFrame>(e);
+      ipc = ef.failure_ipc;
+      gfp = ef.saved_gen_frame;
       sp = e - 4;
-      vm.expr_frame = ef->saved_expr_frame;
+      efp = ef.saved_expr_frame;
       if (ipc != 0) NEXT;
       continue;
     }
-    GenFrame frame = *arena_at<GenFrame>(g);
+    const GenFrame frame = *mem.at<GenFrame>(g);
     if (frame.kind == GEN_PROC) {
-      vm.arg_base = frame.saved_arg_base;
+      SET_ARG_BASE(frame.saved_arg_base);
       if (tracing()) {
         vm.ipc = ipc;
-        trace_resume(load32(vm.arg_base + 4));
+        trace_resume(mem.word(abp + 4));
       }
     }
     ipc = frame.resume_ipc;
-    vm.expr_frame = frame.saved_expr_frame;
-    vm.gen_frame = frame.saved_gen_frame;
+    efp = frame.saved_expr_frame;
+    gfp = frame.saved_gen_frame;
     sp = g - 4;
     switch (frame.kind) {
       case GEN_BUILTIN:
-        --vm.interp_depth;
-        SAVE();
-        return SIG_RESUME;
+        LEAVE(SIG_RESUME);
       case GEN_PROC: {
-        vm.proc_frame = frame.saved_proc_frame;
-        Addr scan_save = arena_at<ProcFrame>(vm.proc_frame)->scan_save;
+        SET_PROC_FRAME(frame.saved_proc_frame);
+        const Addr scan_save = mem.at<ProcFrame>(pfp)->scan_save;
         if (scan_save) exchange_scan_environment(scan_save);
         vm.call_level = static_cast<uint16_t>(vm.call_level + 1);
         NEXT;

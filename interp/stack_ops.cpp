@@ -3,13 +3,6 @@
 #include "runtime/regions.h"
 #include "runtime/variables.h"
 
-Addr copy_region(Addr sp, Addr start, Addr end_inclusive) {
-  if (end_inclusive + 4 <= start) return sp;
-  uint32_t bytes = end_inclusive + 4 - start;
-  arena_move(sp + 4, start, bytes);
-  return sp + bytes;
-}
-
 int dereference_if_local(Addr slot) {
   Descriptor v = load_desc(slot);
   if (!is_variable(v)) return RC_OK;

@@ -1,9 +1,9 @@
 // Stack operations shared by the instruction loop and the routines it calls:
-// expression frames, region copies, leaving a procedure, and the stack-local
-// variable test.
+// region copies and the stack-local variable test.
 #pragma once
 
 #include "interp/frames.h"
+#include "interp/loop_memory.h"
 #include "runtime/machine_state.h"
 
 // The first word of the current expression's region: after the generator
@@ -13,29 +13,20 @@ inline Addr region_start(Addr gen, Addr expr) {
 }
 
 // Pushes the words from `start` to `end_inclusive` (the address of the last
-// word) onto the stack whose top word is at `sp`; returns the new top.
-Addr copy_region(Addr sp, Addr start, Addr end_inclusive);
-
-// Pushes an expression frame with the given failure address and makes it the
-// current one.
-inline void push_expr_frame(Addr& sp, Addr failure_ipc) {
-  Addr f = sp + 4;
-  *arena_at<ExprFrame>(f) = {failure_ipc, vm.expr_frame, vm.gen_frame, vm.interp_depth};
-  vm.expr_frame = f;
-  vm.gen_frame = 0;
-  sp = f + sizeof(ExprFrame) - 4;
-}
-
-// Restores the caller's expr_frame, gen_frame, arg_base and proc_frame from
-// the current procedure frame and returns the caller's ipc.
-inline Addr leave_procedure() {
-  auto* pf = arena_at<ProcFrame>(vm.proc_frame);
-  vm.expr_frame = pf->saved_expr_frame;
-  vm.gen_frame = pf->saved_gen_frame;
-  Addr ipc = pf->return_ipc;
-  vm.arg_base = pf->saved_arg_base;
-  vm.proc_frame = pf->saved_proc_frame;
-  return ipc;
+// word) onto the stack whose top word is at `sp`; returns the new top. The
+// short copies of ordinary regions are made here word by word; long or
+// overlapping ones (only malformed code overlaps) go through arena_move.
+inline Addr copy_region(const ArenaView& mem, Addr sp, Addr start, Addr end_inclusive) {
+  if (end_inclusive + 4 <= start) return sp;
+  const uint32_t bytes = end_inclusive + 4 - start;
+  const Addr to = sp + 4;
+  constexpr uint32_t SHORT_COPY = 128;
+  if (bytes <= SHORT_COPY && start + bytes <= to) {
+    for (uint32_t i = 0; i < bytes; i += 4) mem.set_word(to + i, mem.word(start + i));
+  } else {
+    arena_move(to, start, bytes);
+  }
+  return sp + bytes;
 }
 
 // The stack-local variable test: the descriptor at `slot`, on its way out of
