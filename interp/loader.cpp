@@ -134,7 +134,11 @@ void relocate_proc_block(Addr block, Addr code, Addr strings, const icode::Heade
 
 void relocate(const icode::Header& h) {
   Addr code = vm.icode.code, strings = vm.icode.strings;
-  std::set<Addr> relocated;  // a block named by two globals is relocated once
+  // A block named by two globals is relocated once. The set outlives the
+  // call: a malformed block ends the program in the middle of the loop, and
+  // a harness that intercepts that end and loads again must not lose it.
+  static std::set<Addr> relocated;
+  relocated.clear();
   for (Addr g = vm.icode.globals; g < vm.icode.global_names; g += 8) {
     Descriptor d = load_desc(g);
     if (d.tag != TAG_PROC) continue;
