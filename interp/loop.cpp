@@ -19,12 +19,14 @@
 #include <cstdio>
 
 #include "interp/errors.h"
+#include "interp/fast_ops.h"
 #include "interp/invoke.h"
 #include "interp/loop_memory.h"
 #include "interp/machine_stack.h"
 #include "interp/opcodes.h"
 #include "interp/routines.h"
 #include "interp/stack_ops.h"
+#include "interp/step_budget.h"
 #include "interp/trace.h"
 #include "operators/coexpr.h"
 #include "operators/construction.h"
@@ -122,6 +124,7 @@ int interp(int kind, Addr args) {
 #define OPERAND() (ipc += 4, mem.word(ipc - 4))
 #define NEXT                                                        \
   do {                                                              \
+    COUNT_STEP();                                                   \
     opcode = mem.half(ipc);                                         \
     ipc += 2;                                                       \
     if (__builtin_expect(opcode >= OPCODE_LIMIT, 0)) goto unknown_opcode; \
@@ -168,18 +171,53 @@ int interp(int kind, Addr args) {
   NEXT;
 
   // Operators: the argument array is slot 0 (below the operands) and the
-  // operands, plus a null workspace slot for six of them.
+  // operands, plus a null workspace slot for six of them. Integer
+  // arithmetic and comparison, and assignment to a plain variable, are done
+  // here; everything else (other types, errors, trapped variables) goes to
+  // the operator's routine. The registers the routine may need are written
+  // back only when it is called.
 #define OPERATOR(code, name, symbol, arity, deref_mask, generator, workspace, routine)          \
   name : {                                                                                    \
     if (workspace) PUSH(null_desc());                                                         \
     call_args = sp - 8 * ((arity) + (workspace)) - 4;                                         \
     vm.trace_args = call_args;                                                                \
     vm.last_opcode = code;                                                                    \
-    SAVE();                                                                                   \
+    vm.ipc = ipc;                                                                             \
+    vm.stack_top = sp;                                                                        \
     if ((deref_mask) && !deref_operands(mem, call_args, deref_mask, arity)) {                 \
       run_error(0, nullptr);                                                                  \
       goto fail;                                                                              \
     }                                                                                         \
+    if constexpr (has_integer_arithmetic(code)) {                                             \
+      const Descriptor x = mem.desc(call_args + 8), y = mem.desc(call_args + 16);             \
+      int32_t result;                                                                         \
+      if (x.tag == TAG_INTEGER && y.tag == TAG_INTEGER &&                                     \
+          integer_arithmetic<code>(int_val(x), int_val(y), &result)) {                        \
+        mem.set_desc(call_args, int_desc(result));                                            \
+        sp = call_args + 4;                                                                   \
+        NEXT;                                                                                 \
+      }                                                                                       \
+    }                                                                                         \
+    if constexpr (is_numeric_comparison(code)) {                                              \
+      const Descriptor x = mem.desc(call_args + 8), y = mem.desc(call_args + 16);             \
+      if (x.tag == TAG_INTEGER && y.tag == TAG_INTEGER) {                                     \
+        if (!integer_relation<code>(int_val(x), int_val(y))) goto fail;                       \
+        mem.set_desc(call_args, y);                                                           \
+        sp = call_args + 4;                                                                   \
+        NEXT;                                                                                 \
+      }                                                                                       \
+    }                                                                                         \
+    if constexpr (code == OP_ASSIGN) {                                                        \
+      const Descriptor var = mem.desc(call_args + 8);                                         \
+      if (is_plain_variable(var)) {                                                           \
+        mem.set_desc(call_args, var);                                                         \
+        mem.set_desc(var.val, mem.desc(call_args + 16));                                      \
+        sp = call_args + 4;                                                                   \
+        NEXT;                                                                                 \
+      }                                                                                       \
+    }                                                                                         \
+    vm.expr_frame = efp;                                                                      \
+    vm.gen_frame = gfp;                                                                       \
     signal = operator_table[code](call_args);                                                 \
     if (generator) goto dispatch_signal;                                                      \
     if (signal == SIG_FAIL) goto fail;                                                        \
