@@ -127,16 +127,19 @@ int invoke_value(int32_t n, Addr* args_out, int* count_out) {
     if (n > p) {
       vm.stack_top -= 8 * static_cast<uint32_t>(n - p);
     } else if (n < p) {
-      check_room(8ull * static_cast<uint32_t>(p - n));
-      push_nulls(p - n);
+      // A count from the icode may be anything, negative too.
+      const int64_t missing = int64_t{p} - n;
+      check_room(8ull * static_cast<uint64_t>(missing));
+      push_nulls(missing);
     }
     n = p;
     vm.trace_nargs = n;
   } else if (dynamic_count >= 0) {
     int32_t m = -p;
     if (n < m - 1) {
-      check_room(8ull * static_cast<uint32_t>(m - 1 - n));
-      push_nulls(m - 1 - n);
+      const int64_t missing = int64_t{m} - 1 - n;
+      check_room(8ull * static_cast<uint64_t>(missing));
+      push_nulls(missing);
       n = m - 1;
     }
     if (n == m - 1) check_room(8);  // the list takes a new slot
