@@ -126,9 +126,11 @@ void arena_move(Addr dst, Addr src, uint32_t len) {
   if (len) std::memmove(arena_range(dst, len), arena_range(src, len), len);
 }
 
+bool arena_poisoning = true;
+
 void arena_poison(Addr a, uint32_t len) {
 #ifdef NOLT_HAVE_ASAN
-  ASAN_POISON_MEMORY_REGION(arena_base + a, len);
+  if (arena_poisoning) ASAN_POISON_MEMORY_REGION(arena_base + a, len);
 #else
   (void)a;
   (void)len;

@@ -91,6 +91,10 @@ void arena_move(Addr dst, Addr src, uint32_t len);
 // cannot see the arena's own bookkeeping. No effect in other builds.
 void arena_poison(Addr a, uint32_t len);
 void arena_unpoison(Addr a, uint32_t len);
+// Whether arena_poison marks anything (default true). A harness that runs
+// hostile icode turns it off: such code may read any arena address on
+// purpose, which is allowed, so only accesses outside the arena are errors.
+extern bool arena_poisoning;
 
 // Fault handling. A fault inside the reservation ends the program as an
 // internal error. A fault on a registered stack guard page instead jumps to
