@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "interp_fuzz_generate: cannot write %s\n", argv[2]);
     return 1;
   }
+  std::printf("# %s program\n", program.hostile ? "hostile" : "well-formed");
   for (const auto& [name, value] : program.env) std::printf("%s=%s\n", name.c_str(), value.c_str());
   return 0;
 }

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GeneratedProgram program = generate_program(data, size);
   RunOptions options;
   options.env = program.env;
+  options.hostile = program.hostile;
   run_icode_file(program.icode.data(), program.icode.size(), options);
   return 0;
 }

@@ -18,6 +18,7 @@ constexpr int MAX_DEPTH = 5;
 constexpr uint32_t PROC_BLOCK_HEADER = 36;
 constexpr uint32_t HIGHEST_BUILTIN = 80;  // numbers past the table's end load as null
 constexpr uint32_t KEYWORD_LIMIT = 36;    // keyword numbers 1..34, and a little beyond
+constexpr uint32_t MISSING_KEYWORDS[] = {14, 23};
 constexpr uint32_t VARIABLE_KEYWORDS[] = {9, 25, 26, 30, 32};
 
 constexpr int32_t INTERESTING_INTEGERS[] = {0, 1, -1, 2, 3, 7, 10, 100, 255, 256, 1000, 65535, 65536,
@@ -81,6 +82,7 @@ class Generator {
   int32_t integer();
   void string_operands();
   uint32_t global_index();
+  uint32_t keyword_number();
   Label jump_target();
   // Data areas.
   void emit_records();
@@ -95,6 +97,7 @@ class Generator {
   }
 
   Choices in_;
+  bool hostile_ = true;
   CodeArea code_;
   StringPool strings_;
   DataAreas data_;
@@ -192,7 +195,7 @@ void Generator::plan_literals() {
     }
     int32_t members = 0;
     for (uint8_t b : l.bits) members += __builtin_popcount(b);
-    l.count = in_.chance(24) ? static_cast<int32_t>(in_.word()) : in_.chance(64) ? -1 : members;
+    l.count = hostile_ && in_.chance(24) ? static_cast<int32_t>(in_.word()) : in_.chance(64) ? -1 : members;
     literals_.push_back(l);
   }
 }
@@ -208,7 +211,7 @@ int32_t Generator::integer() {
 }
 
 void Generator::string_operands() {
-  if (in_.chance(12)) {
+  if (hostile_ && in_.chance(12)) {
     code_.word(in_.chance(64) ? in_.word() : in_.below(300));
     code_.word(in_.chance(64) ? in_.word() : in_.below(strings_.size() + 64));
     return;
@@ -220,7 +223,15 @@ void Generator::string_operands() {
 
 uint32_t Generator::global_index() {
   uint32_t globals = static_cast<uint32_t>(procs_.size() + records_.size() + builtins_.size()) + extra_globals_;
-  return in_.chance(8) ? in_.below(globals + 4) : in_.below(globals);
+  return hostile_ && in_.chance(8) ? in_.below(globals + 4) : in_.below(globals);
+}
+
+uint32_t Generator::keyword_number() {
+  if (hostile_) return in_.chance(8) ? in_.word() : in_.below(KEYWORD_LIMIT);
+  uint32_t k = 1 + in_.below(KEYWORD_LIMIT - 2);
+  for (uint32_t missing : MISSING_KEYWORDS)
+    if (k == missing) return k + 1;
+  return k;
 }
 
 Label Generator::jump_target() {
@@ -274,16 +285,19 @@ void Generator::leaf() {
       break;
     }
     case 4:
+      if (!hostile_ && proc_->dynamic_count == 0) return code_.op(OP_PUSH_NULL);
       code_.op(OP_LOCAL_VAR);
-      code_.word(in_.chance(16) ? in_.below(16) : in_.below(std::max(1, proc_->dynamic_count)));
+      code_.word(hostile_ && in_.chance(16) ? in_.below(16) : in_.below(std::max(1, proc_->dynamic_count)));
       break;
     case 5:
+      if (!hostile_ && proc_->param_count == 0) return code_.op(OP_PUSH_NULL);
       code_.op(OP_ARG_VAR);
-      code_.word(in_.chance(16) ? in_.below(16) : in_.below(std::max(1, std::abs(proc_->param_count))));
+      code_.word(hostile_ && in_.chance(16) ? in_.below(16) : in_.below(std::max(1, std::abs(proc_->param_count))));
       break;
     case 6:
+      if (!hostile_ && static_total_ == 0) return code_.op(OP_PUSH_NULL);
       code_.op(OP_STATIC_VAR);
-      code_.word(in_.below(static_cast<uint32_t>(static_total_) + 2));
+      code_.word(in_.below(static_cast<uint32_t>(static_total_) + (hostile_ ? 2 : 0)));
       break;
     case 7:
       code_.op(OP_GLOBAL_VAR);
@@ -291,7 +305,7 @@ void Generator::leaf() {
       break;
     case 8:
       code_.op(OP_KEYWORD);
-      code_.word(in_.chance(8) ? in_.word() : in_.below(KEYWORD_LIMIT));
+      code_.word(keyword_number());
       break;
     case 9: code_.op(OP_PUSH_ONE); break;
     case 10: code_.op(OP_PUSH_MINUS_ONE); break;
@@ -318,13 +332,18 @@ void Generator::variable(int depth) {
     default: {
       constexpr uint16_t VARIABLES[] = {OP_LOCAL_VAR, OP_LOCAL_VAR, OP_ARG_VAR, OP_STATIC_VAR, OP_GLOBAL_VAR};
       uint16_t op = VARIABLES[in_.below(std::size(VARIABLES))];
+      uint32_t count = op == OP_LOCAL_VAR    ? static_cast<uint32_t>(proc_->dynamic_count)
+                       : op == OP_ARG_VAR    ? static_cast<uint32_t>(std::abs(proc_->param_count))
+                       : op == OP_STATIC_VAR ? static_cast<uint32_t>(static_total_)
+                                             : 1;
+      if (!hostile_ && count == 0) op = OP_GLOBAL_VAR;
       code_.op(op);
       if (op == OP_GLOBAL_VAR)
         code_.word(global_index());
-      else if (op == OP_STATIC_VAR)
-        code_.word(in_.below(static_cast<uint32_t>(static_total_) + 1));
+      else if (hostile_)
+        code_.word(in_.below(count + 2));
       else
-        code_.word(in_.below(4));
+        code_.word(in_.below(count));
     }
   }
 }
@@ -381,10 +400,11 @@ void Generator::expression(int depth) {
       return;
     }
     case 11:
+      if (!hostile_ && field_count_ == 0) return leaf();
       code_.op(OP_PUSH_NULL);
       expression(depth + 1);
       code_.op(OP_FIELD_REF);
-      code_.word(in_.chance(16) ? in_.word() : in_.below(field_count_ + 1));
+      code_.word(!hostile_ ? in_.below(field_count_) : in_.chance(16) ? in_.word() : in_.below(field_count_ + 1));
       return;
     case 12: {
       Label body = code_.new_label();
@@ -435,6 +455,7 @@ void Generator::expression(int depth) {
       expression(depth + 1);
       return;
     default:
+      if (!hostile_) return leaf();
       raw_instruction();
       return;
   }
@@ -442,7 +463,7 @@ void Generator::expression(int depth) {
 
 void Generator::statement(int depth) {
   mark_line();
-  if (in_.chance(24)) code_.place(jump_target());
+  if (hostile_ && in_.chance(24)) code_.place(jump_target());
   Label end = code_.new_label();
   switch (depth >= 2 ? in_.below(3) : in_.below(12)) {
     case 0:  // a bounded expression
@@ -457,7 +478,16 @@ void Generator::statement(int depth) {
       expression(0);
       code_.op(OP_FAIL);
       break;
-    case 2: raw_instruction(); break;
+    case 2:
+      if (hostile_) {
+        raw_instruction();
+        break;
+      }
+      code_.op(OP_FRAME);
+      code_.rel(end);
+      expression(0);
+      code_.op(OP_UNFRAME);
+      break;
     case 3:
     case 4: {  // if e then s else s
       Label otherwise = code_.new_label();
@@ -638,6 +668,10 @@ void Generator::emit_data() {
     switch (in_.below(3)) {
       case 0: put_desc(data_.globals, TAG_INTEGER, static_cast<uint32_t>(integer())); break;
       case 1: {
+        if (!hostile_) {
+          put_desc(data_.globals, TAG_INTEGER, static_cast<uint32_t>(integer()));
+          break;
+        }
         auto [len, off] = texts_[in_.below(static_cast<uint32_t>(texts_.size()))];
         // Strings in globals are used as written: the address is absolute,
         // so this one lies wherever that number falls.
@@ -657,6 +691,8 @@ void Generator::emit_data() {
 
 GeneratedProgram Generator::run() {
   GeneratedProgram out;
+  hostile_ = in_.byte() & 1;
+  out.hostile = hostile_;
   choose_settings(out);
   plan_program();
   plan_literals();

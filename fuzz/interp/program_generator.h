@@ -5,6 +5,12 @@
 // generators, scans, co-expressions, limitation, alternation, calls, every
 // operator) mixed with raw instructions whose opcodes and operands are
 // arbitrary. The input also picks region sizes and the initial &trace.
+//
+// The first byte chooses between two kinds of program. A hostile program
+// has raw instructions and operands out of range, and so may read any arena
+// address. A well-formed one has only the structured pieces with operands
+// in range, as a translator would write them; it never reads storage that
+// the interpreter has not handed out.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +21,7 @@
 
 struct GeneratedProgram {
   std::vector<uint8_t> icode;                              // the icode file
+  bool hostile = true;
   std::vector<std::pair<std::string, std::string>> env;  // settings for the run
 };
 

@@ -192,6 +192,7 @@ RunResult run_icode_file(const uint8_t* data, size_t size, const RunOptions& opt
   std::clearerr(stderr);
   machine_stack_limit = 0;  // start-up runs on this stack again
   step_budget = options.step_budget;
+  arena_poisoning = !options.hostile;
   const OpenDescriptors descriptors = open_descriptors();
 
   if (sigsetjmp(end_jump, 0) == 0) {

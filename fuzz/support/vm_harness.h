@@ -25,6 +25,11 @@
 struct RunOptions {
   // Instructions the program may execute before the run is cut off.
   int64_t step_budget = 200000;
+  // Hostile icode may read any arena address on purpose: AddressSanitizer
+  // then watches only memory outside the arena. Otherwise free heap and
+  // region space stays poisoned, and a program that touches it is a bug of
+  // the interpreter.
+  bool hostile = true;
   // Environment variables for this run (the interpreter's settings); every
   // setting not named here is unset.
   std::vector<std::pair<std::string, std::string>> env;
