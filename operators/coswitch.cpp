@@ -78,10 +78,6 @@ bool map_stack(MachineContext& c, size_t size) {
     c.mapping = stack_pool[i].base;
     c.size = size;
     stack_pool.erase(stack_pool.begin() + static_cast<long>(i));
-#ifdef NOLT_FIBER_ASAN
-    // The frames of the stack's last owner left their marks in the shadow.
-    __asan_unpoison_memory_region(c.mapping + PAGE, size - PAGE);
-#endif
     return true;
   }
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
@@ -101,8 +97,15 @@ void unmap_stack(MachineContext& c) {
 #ifdef NOLT_FIBER_ASAN
   // A stack left without unwinding (a co-expression freed while suspended,
   // a context a harness has abandoned) keeps its frames' redzones in the
-  // shadow memory; the next user of the mapping must not inherit them.
-  ASAN_UNPOISON_MEMORY_REGION(c.mapping + PAGE, c.size - PAGE);
+  // shadow memory; the next user of the mapping must not inherit them. The
+  // frames of a co-expression that switched away all lie above its saved
+  // stack pointer; an abandoned running context may have used all of it.
+  uint8_t* low = c.mapping + PAGE;
+#ifdef NOLT_CONTEXT_ASM
+  auto* saved = static_cast<uint8_t*>(c.sp);
+  if (&c != running && saved && saved - 256 > low && saved < c.mapping + c.size) low = saved - 256;
+#endif
+  ASAN_UNPOISON_MEMORY_REGION(low, static_cast<size_t>(c.mapping + c.size - low));
 #endif
   if (stack_pool.size() < POOL_LIMIT)
     stack_pool.push_back({c.mapping, c.size});
