@@ -15,17 +15,8 @@
 #include "runtime/variables.h"
 
 namespace {
-// Margin of the interpreter-stack test of the main co-expression.
-constexpr uint32_t STACK_MARGIN = 400;
-
 bool same_chars(Descriptor a, std::string_view b) {
   return str_len(a) == b.size() && std::memcmp(arena_range(a.val, b.size()), b.data(), b.size()) == 0;
-}
-
-// The end of the running co-expression's block: nothing may be written there.
-uint64_t stack_end() {
-  if (vm.current_coexpr.val == vm.main_coexpr.val) return vm.stack_limit;
-  return uint64_t{vm.current_coexpr.val} + static_cast<uint32_t>(vm.settings.coexp_size);
 }
 
 // Refuses pushes of `bytes` more above the stack top that would pass the end

@@ -5,7 +5,28 @@
 
 #include <cstdint>
 
+#include "interp/frames.h"
 #include "runtime/descriptor.h"
+#include "runtime/machine_state.h"
+
+// Margin of the interpreter-stack test of the main co-expression.
+inline constexpr uint32_t STACK_MARGIN = 400;
+
+// The end of the running co-expression's block: nothing may be written there.
+inline uint64_t stack_end() {
+  if (vm.current_coexpr.val == vm.main_coexpr.val) return vm.stack_limit;
+  return uint64_t{vm.current_coexpr.val} + static_cast<uint32_t>(vm.settings.coexp_size);
+}
+
+// Whether a call made with the stack top at `call_top` passes the stack test
+// and leaves room for a procedure frame with `dynamic_count` locals right
+// above it (no arguments added or dropped). When it does not, invoke_value
+// ends the program with error 301.
+inline bool procedure_frame_fits(Addr call_top, int32_t dynamic_count) {
+  if (vm.current_coexpr.val == vm.main_coexpr.val && uint64_t{call_top} + STACK_MARGIN > vm.stack_limit)
+    return false;
+  return uint64_t{call_top} + sizeof(ProcFrame) + 8ull * static_cast<uint32_t>(dynamic_count) + 4 <= stack_end();
+}
 
 // The call instruction's work for n arguments on the stack (the callee below
 // them). Returns one of the INVOKE_ results; for INVOKE_BUILTIN and

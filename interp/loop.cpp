@@ -65,20 +65,29 @@ void exchange_scan_environment(Addr scan_save) {
   pos->value.val = saved_pos;
 }
 
+// Dereferences the trapped variable in `slot` in place. False when that
+// fails, with the error recorded. Out of line, so that the loop's own
+// descriptors never need an address.
+[[gnu::noinline]] bool deref_trapped(Addr slot) {
+  Descriptor d = load_desc(slot);
+  if (deref(&d) == RC_ERROR) return false;
+  store_desc(slot, d);
+  return true;
+}
+
 // Dereferences the operands that `mask` marks (bit i: slot i). False when
 // one fails, with the error recorded.
 inline bool deref_operands(const ArenaView& mem, Addr args, uint32_t mask, int count) {
   for (int i = 1; i <= count; ++i) {
     if (!(mask & (1u << i))) continue;
     const Addr slot = arg_slot(args, i);
-    Descriptor d = mem.desc(slot);
+    const Descriptor d = mem.desc(slot);
     if (!is_variable(d)) continue;
-    if (is_plain_variable(d)) {
-      d = mem.desc(d.val);
-    } else if (deref(&d) == RC_ERROR) {
-      return false;
+    if (!is_plain_variable(d)) {
+      if (!deref_trapped(slot)) return false;
+      continue;
     }
-    mem.set_desc(slot, d);
+    mem.set_desc(slot, mem.desc(d.val));
   }
   return true;
 }
@@ -386,6 +395,43 @@ OP_CALL : {
   const int32_t n = static_cast<int32_t>(OPERAND());
   vm.last_opcode = OP_CALL;
   SAVE();
+  // A procedure called with as many arguments as it has parameters, none
+  // of them a trapped variable, while nothing is traced: the frame is built
+  // here, as invoke_value would build it. Anything else goes to
+  // invoke_value, which repeats the dereferencing done so far to no effect.
+  if (n >= 0) {
+    const Addr frame_args = sp - 8 * static_cast<uint32_t>(n) - 4;
+    vm.trace_nargs = n;
+    vm.trace_args = frame_args;
+    Descriptor callee = mem.desc(frame_args);
+    if (is_plain_variable(callee)) {
+      callee = mem.desc(callee.val);
+      mem.set_desc(frame_args, callee);
+    }
+    if (callee.tag != TAG_PROC) goto general_call;
+    const ProcBlock* block = mem.at<ProcBlock>(callee.val);
+    const int32_t dynamic_count = block->dynamic_count;
+    if (static_cast<int16_t>(block->param_count & 0xFFFF) != n || dynamic_count < 0) goto general_call;
+    for (Addr slot = frame_args + 8; slot < sp; slot += 8) {
+      const Descriptor d = mem.desc(slot);
+      if (!is_variable(d)) continue;
+      if (!is_plain_variable(d)) goto general_call;
+      mem.set_desc(slot, mem.desc(d.val));
+    }
+    if (!procedure_frame_fits(sp, dynamic_count) || tracing()) goto general_call;
+    const Addr frame = sp + 4;
+    *mem.at<ProcFrame>(frame) = {n, pfp, efp, gfp, abp, ipc, depth, 0};
+    sp = frame + sizeof(ProcFrame) - 4;
+    SET_ARG_BASE(frame_args);
+    SET_PROC_FRAME(frame);
+    ipc = block->entry;
+    efp = 0;
+    gfp = 0;
+    for (int32_t i = 0; i < dynamic_count; ++i) PUSH(null_desc());
+    vm.call_level = static_cast<uint16_t>(vm.call_level + 1);
+    NEXT;
+  }
+general_call:
   int count = 0;
   switch (invoke_value(n, &call_args, &count)) {
     case INVOKE_CONTINUE:
@@ -512,7 +558,7 @@ OP_PROC_RETURN : {
   const Addr proc = mem.word(slot0 + 4);
   mem.set_desc(slot0, TOP());
   SAVE();
-  if (dereference_if_local(slot0) == RC_ERROR) {
+  if (dereference_if_local(mem, slot0) == RC_ERROR) {
     run_error(0, nullptr);
     goto fail;
   }
@@ -529,7 +575,7 @@ proc_return_depth_test : {
 
 OP_PROC_SUSPEND : {
   SAVE();
-  if (dereference_if_local(sp - 4) == RC_ERROR) {
+  if (dereference_if_local(mem, sp - 4) == RC_ERROR) {
     run_error(0, nullptr);
     goto fail;
   }

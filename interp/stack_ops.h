@@ -5,6 +5,7 @@
 #include "interp/frames.h"
 #include "interp/loop_memory.h"
 #include "runtime/machine_state.h"
+#include "runtime/status.h"
 
 // The first word of the current expression's region: after the generator
 // frame `gen` if there is one, else after the expression frame `expr`.
@@ -34,3 +35,12 @@ inline Addr copy_region(const ArenaView& mem, Addr sp, Addr start, Addr end_incl
 // variable that refers into the current co-expression's block at or below
 // the stack top. RC_OK, or RC_ERROR with the error recorded.
 int dereference_if_local(Addr slot);
+
+// The same test, with the plain variables (the common case) taken inline.
+inline int dereference_if_local(const ArenaView& mem, Addr slot) {
+  const Descriptor v = mem.desc(slot);
+  if (!is_variable(v)) return RC_OK;
+  if (!is_plain_variable(v)) return dereference_if_local(slot);
+  if (v.val >= vm.current_coexpr.val && v.val <= vm.stack_top) mem.set_desc(slot, mem.desc(v.val));
+  return RC_OK;
+}

@@ -42,7 +42,6 @@ Addr current_procedure() { return load32(vm.arg_base + 4); }
 long serial_of(Addr coexpr) { return static_cast<long>(arena_at<CoexprBlock>(coexpr)->serial); }
 }  // namespace
 
-bool tracing() { return int_val(keyword_value(sdata.kw_trace)) != 0; }
 
 void trace_call(Addr proc_block, int nargs, Addr first_arg) {
   std::FILE* out = begin_line(vm.ipc);

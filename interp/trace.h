@@ -3,8 +3,10 @@
 #pragma once
 
 #include "runtime/descriptor.h"
+#include "runtime/static_data.h"
 
-bool tracing();  // &trace is not zero
+// &trace is not zero.
+inline bool tracing() { return int_val(keyword_value(sdata.kw_trace)) != 0; }
 
 // `ipc` of the register file locates the line: the instruction after a call
 // for calls, the current instruction otherwise.
