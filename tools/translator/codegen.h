@@ -20,22 +20,27 @@ class CodeGenerator {
   ProcedureCode generate(const ProcedureDecl& proc);
 
  private:
-  // Emission (codegen.cpp). Instructions take the position of the node being
-  // generated.
-  void emit(uint16_t opcode, CodeOperand operand = {});
-  void emit_to(uint16_t opcode, int label) { emit(opcode, CodeOperand::of_label(label)); }
+  // Emission and the leaves of the tree (codegen_leaves.cpp). Instructions
+  // take the position of the node being generated. Operands are built inside
+  // these routines, so that the recursive ones keep small frames.
+  void emit(uint16_t opcode);
+  void emit_number(uint16_t opcode, int64_t number);
+  void emit_to(uint16_t opcode, int label);
+  void emit_operand(uint16_t opcode, CodeOperand&& operand);
+  void emit_named(uint16_t opcode, CodeOperand::Kind kind, const std::string& name, int64_t index);
   int new_label();
   void place(int label);
   // Frame instructions, counting the open frames.
   void open_frame(uint16_t opcode, int failure_label = -1);
   void close_frame(uint16_t opcode);  // unframe, expr_suspend, expr_return, limit_suspend
-
-  // Expressions.
-  void gen(const Node& node);
-  void gen_bounded(const Node& node);  // frame L; <e>; unframe; L:
+  void gen_leaf(const Node& node);    // literals, keywords, identifiers, omitted items
   void gen_identifier(const Node& node);
   void gen_keyword(const Node& node);
   void gen_int(int32_t value);
+
+  // Expressions (codegen.cpp).
+  void gen(const Node& node);
+  void gen_bounded(const Node& node);  // frame L; <e>; unframe; L:
 
   // Operators and structures (codegen_expressions.cpp).
   void gen_unary(const Node& node);

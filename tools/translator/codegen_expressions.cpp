@@ -78,7 +78,7 @@ void CodeGenerator::gen_to_by(const Node& node) {
 // <e>; <e1> .. <en>; call n
 void CodeGenerator::gen_call(const Node& node) {
   for (const NodePtr& kid : node.kids) gen(*kid);
-  emit(OP_CALL, CodeOperand::of_number(static_cast<int64_t>(node.kids.size()) - 1));
+  emit_number(OP_CALL, static_cast<int64_t>(node.kids.size()) - 1);
 }
 
 // <e>; push_null; <create e1> .. <create en>; make_list n; call 1
@@ -86,8 +86,8 @@ void CodeGenerator::gen_coexpr_call(const Node& node) {
   gen(*node.kids[0]);
   emit(OP_PUSH_NULL);
   for (size_t i = 1; i < node.kids.size(); ++i) gen_create(*node.kids[i]);
-  emit(OP_MAKE_LIST, CodeOperand::of_number(static_cast<int64_t>(node.kids.size()) - 1));
-  emit(OP_CALL, CodeOperand::of_number(1));
+  emit_number(OP_MAKE_LIST, static_cast<int64_t>(node.kids.size()) - 1);
+  emit_number(OP_CALL, 1);
 }
 
 // e[i+:j] and e[i-:j]: push_null; <e>; <i>; null_copy; <j>; add (subtract); section
@@ -105,14 +105,14 @@ void CodeGenerator::gen_section(const Node& node, uint16_t length_opcode) {
 void CodeGenerator::gen_field(const Node& node) {
   emit(OP_PUSH_NULL);
   gen(*node.kids[0]);
-  emit(OP_FIELD_REF, CodeOperand::named(CodeOperand::Kind::Field, node.text, node.field_number));
+  emit_named(OP_FIELD_REF, CodeOperand::Kind::Field, node.text, node.field_number);
 }
 
 // push_minus_one; <e1> .. <en>; call n: -1(e1, ..., en) selects the last.
 void CodeGenerator::gen_mutual(const Node& node) {
   emit(OP_PUSH_MINUS_ONE);
   for (const NodePtr& kid : node.kids) gen(*kid);
-  emit(OP_CALL, CodeOperand::of_number(static_cast<int64_t>(node.kids.size())));
+  emit_number(OP_CALL, static_cast<int64_t>(node.kids.size()));
 }
 
 // Each expression but the last bounded, then the last.
@@ -125,5 +125,5 @@ void CodeGenerator::gen_compound(const Node& node) {
 void CodeGenerator::gen_list(const Node& node) {
   emit(OP_PUSH_NULL);
   for (const NodePtr& kid : node.kids) gen(*kid);
-  emit(OP_MAKE_LIST, CodeOperand::of_number(static_cast<int64_t>(node.kids.size())));
+  emit_number(OP_MAKE_LIST, static_cast<int64_t>(node.kids.size()));
 }
