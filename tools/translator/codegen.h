@@ -1,11 +1,14 @@
 // The code generator: the resolved tree of a procedure to its instructions,
-// in the code shapes of the language note (docs/translator.md lists them).
+// in the code shapes of the language note (tests/translator/
+// codegen_shapes_test.cpp shows each one as generated).
 //
 // Every expression's code leaves one value on the stack when it succeeds.
 // Control structures keep count of the expression frames that are open at
 // each point of the code they generate, so that break and next can close the
 // ones their loop opened. The walk recurses once per tree level with small
-// frames (the front end bounds trees at MAX_TREE_HEIGHT levels).
+// frames (the front end bounds trees at MAX_TREE_HEIGHT levels): operands
+// and other temporaries are built in the emission routines, which return
+// before the walk goes deeper.
 #pragma once
 
 #include <vector>
