@@ -1,5 +1,7 @@
 #include "interp/traceback.h"
 
+#include <algorithm>
+
 #include "interp/calling.h"
 #include "interp/frames.h"
 #include "interp/opcodes.h"
@@ -13,6 +15,9 @@ namespace {
 constexpr uint32_t FRAME_LIMIT = 1u << 20;
 // Field names are NUL-terminated; a damaged table is cut off here.
 constexpr uint32_t FIELD_NAME_LIMIT = 256;
+// No interpreter stack holds more descriptors than this; a frame that
+// counts more arguments is damaged.
+constexpr int64_t SLOT_LIMIT = 65535 / 8;
 
 Descriptor slot(Addr args, int i) { return load_desc(arg_slot(args, i)); }
 
@@ -48,7 +53,7 @@ void end_line(std::FILE* out) {
 
 void frame_line(std::FILE* out, Addr frame) {
   const ProcFrame* f = arena_at<ProcFrame>(frame);
-  const int32_t n = f->nargs;
+  const int32_t n = static_cast<int32_t>(std::clamp<int64_t>(f->nargs, 0, SLOT_LIMIT));
   const Addr args = frame - 8 * static_cast<uint32_t>(n) - 8;
   std::fputs("   ", out);
   const Descriptor callee = slot(args, 0);
@@ -74,9 +79,10 @@ void put_field_name(std::FILE* out, Descriptor field) {
   for (uint32_t i = 0; i < FIELD_NAME_LIMIT && load8(name + i) != 0; ++i) std::fputc(load8(name + i), out);
 }
 
-// The list construction leaves its values on top of the stack; the count is
-// what lies between its result slot and the stack top.
-int64_t list_construction_count(Addr args) {
+// The values of a list construction, and the arguments of a call, lie
+// between the result slot and the stack top: no more than that many are
+// shown, whatever count the code gave.
+int64_t values_on_stack(Addr args) {
   if (vm.stack_top < args + 4) return 0;
   return (int64_t{vm.stack_top} + 4 - args) / 8 - 1;
 }
@@ -110,7 +116,7 @@ void put_operation(std::FILE* out) {
   switch (vm.last_opcode) {
     case OP_CALL:
       put_callee(out, slot(a, 0));
-      put_list(out, a, 1, vm.trace_nargs, "(", ")");
+      put_list(out, a, 1, std::min<int64_t>(vm.trace_nargs, values_on_stack(a)), "(", ")");
       return;
     case OP_RANGE:
       std::fputc('{', out);
@@ -169,7 +175,7 @@ void put_operation(std::FILE* out) {
       std::fputc('}', out);
       return;
     case OP_MAKE_LIST:
-      put_list(out, a, 1, list_construction_count(a), "{[", "]}");
+      put_list(out, a, 1, values_on_stack(a), "{[", "]}");
       return;
     default:
       put_operator(out, vm.last_opcode, a);
