@@ -29,6 +29,9 @@ constexpr uint64_t PAGE_COUNT = RESERVATION / PAGE;
 // One bit per page of the reservation: is it an interpreter-stack guard?
 uint64_t guard_bits[PAGE_COUNT / 64];
 GuardFaultHandler guard_fault_handler = nullptr;
+// The handler reports the overflow; a guard fault while that report is being
+// written (a traceback that reads past the stack) must not start it again.
+bool guard_fault_taken = false;
 
 // The alternate stack on which the fault handler runs, so that it also works
 // when the machine stack itself has overflowed.
@@ -53,7 +56,10 @@ void on_fault(int sig, siginfo_t* info, void*) {
   auto* host = static_cast<uint8_t*>(info->si_addr);
   if (arena_base && host >= arena_base && host < arena_base + RESERVATION) {
     uint64_t offset = static_cast<uint64_t>(host - arena_base);
-    if (guard_fault_handler && is_guard_page(offset / PAGE)) guard_fault_handler();
+    if (guard_fault_handler && !guard_fault_taken && is_guard_page(offset / PAGE)) {
+      guard_fault_taken = true;
+      guard_fault_handler();
+    }
     char message[96];
     format_fault(message, "System error: invalid memory access at address ",
                  static_cast<uint32_t>(offset));
@@ -146,7 +152,10 @@ void arena_unpoison(Addr a, uint32_t len) {
 #endif
 }
 
-void arena_set_guard_fault_handler(GuardFaultHandler handler) { guard_fault_handler = handler; }
+void arena_set_guard_fault_handler(GuardFaultHandler handler) {
+  guard_fault_handler = handler;
+  guard_fault_taken = false;
+}
 
 void arena_mark_guard(Addr page, bool is_guard) {
   uint64_t n = page / PAGE;

@@ -99,7 +99,8 @@ extern bool arena_poisoning;
 // Fault handling. A fault inside the reservation ends the program as an
 // internal error. A fault on a registered stack guard page instead jumps to
 // the handler installed by the interpreter (it reports interpreter stack
-// overflow); until one is installed such faults end like any other.
+// overflow), once per installation: a guard fault during that report, and
+// any before a handler is installed, end like any other fault.
 using GuardFaultHandler = void (*)();
 void arena_set_guard_fault_handler(GuardFaultHandler handler);
 // Marks the page at `a` (page aligned) as a stack guard, or clears the mark.
