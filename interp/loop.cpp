@@ -361,6 +361,27 @@ OP_FIELD_REF : {
   call_args = sp - 20;
   vm.trace_args = call_args;
   vm.last_opcode = OP_FIELD_REF;
+  vm.ipc = ipc;
+  vm.stack_top = sp;
+  // A record, or a plain variable holding one, with the field: the field's
+  // variable is made here. Anything else (and every error) is field_ref's.
+  Descriptor record = mem.desc(call_args + 8);
+  if (is_plain_variable(record)) {
+    record = mem.desc(record.val);
+    mem.set_desc(call_args + 8, record);
+  }
+  if (record.tag == TAG_RECORD) {
+    const Addr constructor = mem.at<RecordBlock>(record.val)->constructor.val;
+    const int32_t k = field_index(static_cast<int32_t>(field), mem.at<ProcBlock>(constructor)->static_count,
+                                  field_count(constructor));
+    if (k >= 0) {
+      const uint32_t index = static_cast<uint32_t>(k);
+      mem.set_desc(call_args,
+                   var_desc(record.val + offsetof(RecordBlock, fields) + 8 * index, record_field_offset(index)));
+      sp = call_args + 4;
+      NEXT;
+    }
+  }
   SAVE();
   signal = field_ref(2, call_args);
   goto dispatch_signal;
@@ -397,7 +418,8 @@ OP_CALL : {
   SAVE();
   // A procedure called with as many arguments as it has parameters, none
   // of them a trapped variable, while nothing is traced: the frame is built
-  // here, as invoke_value would build it. Anything else goes to
+  // here, as invoke_value would build it. A built-in taking that many or any
+  // number of arguments is called here too. Anything else goes to
   // invoke_value, which repeats the dereferencing done so far to no effect.
   if (n >= 0) {
     const Addr frame_args = sp - 8 * static_cast<uint32_t>(n) - 4;
@@ -411,12 +433,24 @@ OP_CALL : {
     if (callee.tag != TAG_PROC) goto general_call;
     const ProcBlock* block = mem.at<ProcBlock>(callee.val);
     const int32_t dynamic_count = block->dynamic_count;
-    if (static_cast<int16_t>(block->param_count & 0xFFFF) != n || dynamic_count < 0) goto general_call;
+    const int32_t params = static_cast<int16_t>(block->param_count & 0xFFFF);
+    if (params != n && !(params == -1 && dynamic_count < 0)) goto general_call;
     for (Addr slot = frame_args + 8; slot < sp; slot += 8) {
       const Descriptor d = mem.desc(slot);
       if (!is_variable(d)) continue;
       if (!is_plain_variable(d)) goto general_call;
       mem.set_desc(slot, mem.desc(d.val));
+    }
+    if (dynamic_count < 0) {
+      // A built-in function or record constructor: called with its
+      // arguments as they are.
+      call_args = frame_args;
+      const uint32_t entry = block->entry;
+      if (params == -1 || dynamic_count == DYNAMIC_RECORD)
+        signal = call_counted(entry, n, call_args);
+      else
+        signal = call_plain(entry, call_args);
+      goto dispatch_signal;
     }
     if (!procedure_frame_fits(sp, dynamic_count) || tracing()) goto general_call;
     const Addr frame = sp + 4;
