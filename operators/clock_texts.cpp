@@ -15,7 +15,7 @@ const char* name_at(const char* const (&names)[N], int index) {
 
 template <class... Fields>
 std::string format(const char* pattern, Fields... fields) {
-  char text[96];
+  char text[CLOCK_TEXT_MAX];
   const int n = std::snprintf(text, sizeof text, pattern, fields...);
   return std::string(text, n < 0 ? 0 : static_cast<size_t>(n) < sizeof text ? n : sizeof text - 1);
 }

@@ -2,8 +2,12 @@
 // Formats are fixed and never depend on the locale.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
+
+// No clock text is longer than this.
+inline constexpr size_t CLOCK_TEXT_MAX = 96;
 
 // "hh:mm:ss", 24-hour clock (8 characters).
 std::string clock_text(const std::tm& t);

@@ -80,7 +80,19 @@ int produce_copy(Addr args, const char* text, size_t length) {
   }
   return produce(args, str_desc(n, new_string_from_host(text, n)));
 }
-int produce_copy(Addr args, const std::string& text) { return produce_copy(args, text.data(), text.size()); }
+// The text of a clock keyword as a new string. The host copy of the text is
+// gone before the reservation, which may end the program: nothing that owns
+// host memory may be left behind then (a harness goes on running programs).
+int produce_clock_text(Addr args, std::string (*text_of)(const std::tm&)) {
+  char text[CLOCK_TEXT_MAX];
+  size_t n;
+  {
+    const std::string s = text_of(local_time_now());
+    n = s.size() < sizeof text ? s.size() : sizeof text;
+    std::memcpy(text, s.data(), n);
+  }
+  return produce_copy(args, text, n);
+}
 
 // Suspends value(0) .. value(count - 2) and returns value(count - 1); each
 // value is read when it is produced. A signal other than SIG_RESUME from a
@@ -171,12 +183,12 @@ int keyword_routine(int, Addr args) {
   const int32_t number = int_val(load_desc(args));
   switch (number) {
     case KW_ASCII: return produce(args, cset(sdata.ascii_cset));
-    case KW_TIME_OF_DAY: return produce_copy(args, clock_text(local_time_now()));
+    case KW_TIME_OF_DAY: return produce_clock_text(args, clock_text);
     case KW_COLLECTIONS: return collections(args);
     case KW_CSET: return produce(args, cset(sdata.all_cset));
     case KW_CURRENT_COEXPR: return produce(args, vm.current_coexpr);
-    case KW_DATE: return produce_copy(args, date_text(local_time_now()));
-    case KW_DATE_LINE: return produce_copy(args, date_line_text(local_time_now()));
+    case KW_DATE: return produce_clock_text(args, date_text);
+    case KW_DATE_LINE: return produce_clock_text(args, date_line_text);
     case KW_DIGITS: return produce(args, cset(sdata.digits_cset));
     case KW_ERROR: return produce(args, keyword_variable(sdata.kw_error));
     case KW_ERROR_NUMBER:
