@@ -188,45 +188,46 @@ int interp(int kind, Addr args) {
 #define OPERATOR(code, name, symbol, arity, deref_mask, generator, workspace, routine)          \
   name : {                                                                                    \
     if (workspace) PUSH(null_desc());                                                         \
-    call_args = sp - 8 * ((arity) + (workspace)) - 4;                                         \
-    vm.trace_args = call_args;                                                                \
+    const Addr operator_args = sp - 8 * ((arity) + (workspace)) - 4;                          \
+    vm.trace_args = operator_args;                                                                \
     vm.last_opcode = code;                                                                    \
     vm.ipc = ipc;                                                                             \
     vm.stack_top = sp;                                                                        \
-    if ((deref_mask) && !deref_operands(mem, call_args, deref_mask, arity)) {                 \
+    if ((deref_mask) && !deref_operands(mem, operator_args, deref_mask, arity)) {                 \
       run_error(0, nullptr);                                                                  \
       goto fail;                                                                              \
     }                                                                                         \
     if constexpr (has_integer_arithmetic(code)) {                                             \
-      const Descriptor x = mem.desc(call_args + 8), y = mem.desc(call_args + 16);             \
+      const Descriptor x = mem.desc(operator_args + 8), y = mem.desc(operator_args + 16);             \
       int32_t result;                                                                         \
       if (x.tag == TAG_INTEGER && y.tag == TAG_INTEGER &&                                     \
           integer_arithmetic<code>(int_val(x), int_val(y), &result)) {                        \
-        mem.set_desc(call_args, int_desc(result));                                            \
-        sp = call_args + 4;                                                                   \
+        mem.set_desc(operator_args, int_desc(result));                                            \
+        sp = operator_args + 4;                                                                   \
         NEXT;                                                                                 \
       }                                                                                       \
     }                                                                                         \
     if constexpr (is_numeric_comparison(code)) {                                              \
-      const Descriptor x = mem.desc(call_args + 8), y = mem.desc(call_args + 16);             \
+      const Descriptor x = mem.desc(operator_args + 8), y = mem.desc(operator_args + 16);             \
       if (x.tag == TAG_INTEGER && y.tag == TAG_INTEGER) {                                     \
         if (!integer_relation<code>(int_val(x), int_val(y))) goto fail;                       \
-        mem.set_desc(call_args, y);                                                           \
-        sp = call_args + 4;                                                                   \
+        mem.set_desc(operator_args, y);                                                           \
+        sp = operator_args + 4;                                                                   \
         NEXT;                                                                                 \
       }                                                                                       \
     }                                                                                         \
     if constexpr (code == OP_ASSIGN) {                                                        \
-      const Descriptor var = mem.desc(call_args + 8);                                         \
+      const Descriptor var = mem.desc(operator_args + 8);                                         \
       if (is_plain_variable(var)) {                                                           \
-        mem.set_desc(call_args, var);                                                         \
-        mem.set_desc(var.val, mem.desc(call_args + 16));                                      \
-        sp = call_args + 4;                                                                   \
+        mem.set_desc(operator_args, var);                                                         \
+        mem.set_desc(var.val, mem.desc(operator_args + 16));                                      \
+        sp = operator_args + 4;                                                                   \
         NEXT;                                                                                 \
       }                                                                                       \
     }                                                                                         \
     vm.expr_frame = efp;                                                                      \
     vm.gen_frame = gfp;                                                                       \
+    call_args = operator_args;                                                                \
     signal = operator_table[code](call_args);                                                 \
     if (generator) goto dispatch_signal;                                                      \
     if (signal == SIG_FAIL) goto fail;                                                        \
@@ -466,15 +467,20 @@ OP_CALL : {
     NEXT;
   }
 general_call:
+  // (Out parameters of their own: a register variable of the loop whose
+  // address is taken would live in memory everywhere.)
+  Addr invoked_args = 0;
   int count = 0;
-  switch (invoke_value(n, &call_args, &count)) {
+  switch (invoke_value(n, &invoked_args, &count)) {
     case INVOKE_CONTINUE:
       RELOAD();
       NEXT;
     case INVOKE_BUILTIN:
+      call_args = invoked_args;
       signal = call_plain(arena_at<ProcBlock>(load32(call_args + 4))->entry, call_args);
       goto dispatch_signal;
     case INVOKE_BUILTIN_COUNTED:
+      call_args = invoked_args;
       signal = call_counted(arena_at<ProcBlock>(load32(call_args + 4))->entry, count, call_args);
       goto dispatch_signal;
     default:
