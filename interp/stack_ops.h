@@ -2,7 +2,9 @@
 // region copies and the stack-local variable test.
 #pragma once
 
+#include "interp/errors.h"
 #include "interp/frames.h"
+#include "interp/invoke.h"
 #include "interp/loop_memory.h"
 #include "runtime/machine_state.h"
 #include "runtime/status.h"
@@ -15,8 +17,11 @@ inline Addr region_start(Addr gen, Addr expr) {
 
 // Pushes the words from `start` to `end_inclusive` (the address of the last
 // word) onto the stack whose top word is at `sp`; returns the new top. The
-// short copies of ordinary regions are made here word by word; long or
-// overlapping ones (only malformed code overlaps) go through arena_move.
+// short copies of ordinary regions are made here word by word, upwards, so
+// that one running past the stack's end stops at its guard page. Long or
+// overlapping ones (only malformed code overlaps) go through arena_move,
+// which may copy in any order: those must fit below the end of the block,
+// or the program ends with error 301 before anything is written.
 inline Addr copy_region(const ArenaView& mem, Addr sp, Addr start, Addr end_inclusive) {
   if (end_inclusive + 4 <= start) return sp;
   const uint32_t bytes = end_inclusive + 4 - start;
@@ -25,6 +30,7 @@ inline Addr copy_region(const ArenaView& mem, Addr sp, Addr start, Addr end_incl
   if (bytes <= SHORT_COPY && start + bytes <= to) {
     for (uint32_t i = 0; i < bytes; i += 4) mem.set_word(to + i, mem.word(start + i));
   } else {
+    if (uint64_t{to} + bytes > stack_end()) run_error_fatal(-301, nullptr);
     arena_move(to, start, bytes);
   }
   return sp + bytes;

@@ -86,6 +86,7 @@ class EngineTest : public ::testing::Test {
     arena_at<CoexprBlock>(main_block)->serial = 1;
     arena_at<CoexprBlock>(main_block)->refresh = null_desc();
     vm.main_coexpr = vm.current_coexpr = block_desc(TAG_COEXPR, main_block);
+    vm.stack_limit = main_block + STACK_BYTES;  // as start-up sets it
     stack_base = main_block + COEXPR_STACK_OFFSET;
     vm.stack_top = stack_base - 4;
   }
