@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/translator/icode_runner.h"
+#include "tools/translator/large_stack.h"
 #include "tools/translator/translate.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: nolt FILE.nlt [ARGUMENTS...]\n", stderr);
     return 2;
   }
-  Translation t = translate_files({argv[1]}, TranslateOptions{});
+  Translation t;
+  run_on_large_stack([&] { t = translate_files({argv[1]}, TranslateOptions{}); });
   std::fputs(t.diagnostics.to_text().c_str(), stderr);
   if (!t.ok()) return 1;
 

@@ -8,6 +8,7 @@
 
 #include "tools/translator/ast_printer.h"
 #include "tools/translator/frontend.h"
+#include "tools/translator/large_stack.h"
 
 int main(int argc, char** argv) {
   bool print_tree = false;
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: noltc-check [-t] FILE...\n", stderr);
     return 1;
   }
-  FrontendResult result = parse_program(files);
+  FrontendResult result;
+  run_on_large_stack([&] { result = parse_program(files); });
   std::fputs(result.diagnostics.to_text().c_str(), stderr);
   if (print_tree) std::fputs(print_program(result.program, {.bindings = true}).c_str(), stdout);
   return result.ok() ? 0 : 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/icode/file_io.h"
+#include "tools/translator/large_stack.h"
 #include "tools/translator/translate.h"
 
 namespace {
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
   if (files.empty()) return usage();
   if (output.empty()) output = default_output(files[0], options.text);
 
-  Translation t = translate_files(files, options);
+  Translation t;
+  run_on_large_stack([&] { t = translate_files(files, options); });
   std::fputs(t.diagnostics.to_text().c_str(), stderr);
   if (!t.ok()) return 1;
   bool written = options.text ? icode::write_file(output, t.text.data(), t.text.size())
