@@ -1,7 +1,8 @@
 // Runs one Nolt program test through nolt, with the expectations written in
 // the program's "#:" comment lines (the program-test directives of
-// docs/icode-text.md; lines for one build, such as "vmrun stdout:", do not
-// apply: nolt chooses the interpreter).
+// docs/icode-text.md; lines for one build, such as "vmrun stdout:", and the
+// icode and interpreter-option keys do not apply: nolt chooses the
+// interpreter and takes no options).
 //
 //   nolt-program-test --nolt PATH --work DIR [--env NAME=VALUE]... TEST.nlt
 //       The test's directory is copied into DIR (made afresh), so that the
@@ -93,9 +94,7 @@ int run_test(const std::string& nolt, const fs::path& test, const fs::path& work
   RunSetup setup = spec->setup_for("nolt");
   if (!fresh_copy(test, work)) return 1;
 
-  std::vector<std::string> command{nolt};
-  command.insert(command.end(), setup.options.begin(), setup.options.end());
-  command.push_back(test.filename().string());
+  std::vector<std::string> command{nolt, test.filename().string()};
   command.insert(command.end(), setup.args.begin(), setup.args.end());
   std::vector<std::pair<std::string, std::string>> env = harness_env;
   env.insert(env.end(), setup.env.begin(), setup.env.end());
