@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,9 +137,15 @@ int run_icode(const std::string& interpreter, const std::vector<uint8_t>& icode,
   std::fflush(nullptr);
   SavedSignals saved;
   take_signals(saved);
+  const pid_t parent = getpid();
   pid_t child = fork();
   if (child == 0) {
     restore_signals(saved);
+#ifdef __linux__
+    // The program goes when nolt goes, also when nolt is killed outright.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
+#endif
     execv(argv[0], argv.data());
     std::fprintf(stderr, "nolt: cannot run %s: %s\n", argv[0], std::strerror(errno));
     _exit(127);
