@@ -139,6 +139,17 @@ int interp(int kind, Addr args) {
     if (__builtin_expect(opcode >= OPCODE_LIMIT, 0)) goto unknown_opcode; \
     goto* dispatch[opcode];                                         \
   } while (0)
+// Goes straight to the handler at `label` when the next instruction is `op`,
+// one of the most frequent successors of the instruction just executed: a
+// direct jump where NEXT would dispatch through the table.
+#define FOLLOW(op, label)                 \
+  do {                                    \
+    if (mem.half(ipc) == (op)) {          \
+      COUNT_STEP();                       \
+      ipc += 2;                           \
+      goto label;                         \
+    }                                     \
+  } while (0)
 // Rewrites the instruction whose last operand ends at `ipc` into its absolute
 // twin: the operand becomes `abs`, the opcode (`operands` operands back)
 // becomes `twin`.
@@ -185,54 +196,57 @@ int interp(int kind, Addr args) {
   // here; everything else (other types, errors, trapped variables) goes to
   // the operator's routine. The registers the routine may need are written
   // back only when it is called.
-#define OPERATOR(code, name, symbol, arity, deref_mask, generator, workspace, routine)          \
-  name : {                                                                                    \
-    if (workspace) PUSH(null_desc());                                                         \
-    const Addr operator_args = sp - 8 * ((arity) + (workspace)) - 4;                          \
-    vm.trace_args = operator_args;                                                                \
-    vm.last_opcode = code;                                                                    \
-    vm.ipc = ipc;                                                                             \
-    vm.stack_top = sp;                                                                        \
-    if ((deref_mask) && !deref_operands(mem, operator_args, deref_mask, arity)) {                 \
-      run_error(0, nullptr);                                                                  \
-      goto fail;                                                                              \
-    }                                                                                         \
-    if constexpr (has_integer_arithmetic(code)) {                                             \
-      const Descriptor x = mem.desc(operator_args + 8), y = mem.desc(operator_args + 16);             \
-      int32_t result;                                                                         \
-      if (x.tag == TAG_INTEGER && y.tag == TAG_INTEGER &&                                     \
-          integer_arithmetic<code>(int_val(x), int_val(y), &result)) {                        \
-        mem.set_desc(operator_args, int_desc(result));                                            \
-        sp = operator_args + 4;                                                                   \
-        NEXT;                                                                                 \
-      }                                                                                       \
-    }                                                                                         \
-    if constexpr (is_numeric_comparison(code)) {                                              \
-      const Descriptor x = mem.desc(operator_args + 8), y = mem.desc(operator_args + 16);             \
-      if (x.tag == TAG_INTEGER && y.tag == TAG_INTEGER) {                                     \
-        if (!integer_relation<code>(int_val(x), int_val(y))) goto fail;                       \
-        mem.set_desc(operator_args, y);                                                           \
-        sp = operator_args + 4;                                                                   \
-        NEXT;                                                                                 \
-      }                                                                                       \
-    }                                                                                         \
-    if constexpr (code == OP_ASSIGN) {                                                        \
-      const Descriptor var = mem.desc(operator_args + 8);                                         \
-      if (is_plain_variable(var)) {                                                           \
-        mem.set_desc(operator_args, var);                                                         \
-        mem.set_desc(var.val, mem.desc(operator_args + 16));                                      \
-        sp = operator_args + 4;                                                                   \
-        NEXT;                                                                                 \
-      }                                                                                       \
-    }                                                                                         \
-    vm.expr_frame = efp;                                                                      \
-    vm.gen_frame = gfp;                                                                       \
-    call_args = operator_args;                                                                \
-    signal = operator_table[code](call_args);                                                 \
-    if (generator) goto dispatch_signal;                                                      \
-    if (signal == SIG_FAIL) goto fail;                                                        \
-    sp = call_args + 4;                                                                       \
-    NEXT;                                                                                     \
+#define OPERATOR(code, name, symbol, arity, deref_mask, generator, workspace, routine)         \
+  name : {                                                                                     \
+    if (workspace) PUSH(null_desc());                                                          \
+    const Addr operator_args = sp - 8 * ((arity) + (workspace)) - 4;                           \
+    vm.trace_args = operator_args;                                                             \
+    vm.last_opcode = code;                                                                     \
+    vm.ipc = ipc;                                                                              \
+    vm.stack_top = sp;                                                                         \
+    if ((deref_mask) && !deref_operands(mem, operator_args, deref_mask, arity)) {              \
+      run_error(0, nullptr);                                                                   \
+      goto fail;                                                                               \
+    }                                                                                          \
+    if constexpr (has_integer_arithmetic(code)) {                                              \
+      const Descriptor x = mem.desc(operator_args + 8), y = mem.desc(operator_args + 16);      \
+      int32_t result;                                                                          \
+      if (x.tag == TAG_INTEGER && y.tag == TAG_INTEGER &&                                      \
+          integer_arithmetic<code>(int_val(x), int_val(y), &result)) {                         \
+        mem.set_desc(operator_args, int_desc(result));                                         \
+        sp = operator_args + 4;                                                                \
+        FOLLOW(OP_ASSIGN, OP_ASSIGN);                                                          \
+        NEXT;                                                                                  \
+      }                                                                                        \
+    }                                                                                          \
+    if constexpr (is_numeric_comparison(code)) {                                               \
+      const Descriptor x = mem.desc(operator_args + 8), y = mem.desc(operator_args + 16);      \
+      if (x.tag == TAG_INTEGER && y.tag == TAG_INTEGER) {                                      \
+        if (!integer_relation<code>(int_val(x), int_val(y))) goto fail;                        \
+        mem.set_desc(operator_args, y);                                                        \
+        sp = operator_args + 4;                                                                \
+        FOLLOW(OP_UNFRAME, unframe);                                                           \
+        NEXT;                                                                                  \
+      }                                                                                        \
+    }                                                                                          \
+    if constexpr (code == OP_ASSIGN) {                                                         \
+      const Descriptor var = mem.desc(operator_args + 8);                                      \
+      if (is_plain_variable(var)) {                                                            \
+        mem.set_desc(operator_args, var);                                                      \
+        mem.set_desc(var.val, mem.desc(operator_args + 16));                                   \
+        sp = operator_args + 4;                                                                \
+        FOLLOW(OP_UNFRAME, unframe);                                                           \
+        NEXT;                                                                                  \
+      }                                                                                        \
+    }                                                                                          \
+    vm.expr_frame = efp;                                                                       \
+    vm.gen_frame = gfp;                                                                        \
+    call_args = operator_args;                                                                 \
+    signal = operator_table[code](call_args);                                                  \
+    if (generator) goto dispatch_signal;                                                       \
+    if (signal == SIG_FAIL) goto fail;                                                         \
+    sp = call_args + 4;                                                                        \
+    NEXT;                                                                                      \
   }
 #include "interp/opcodes.def"
 
@@ -396,8 +410,10 @@ OP_JUMP : {
   NEXT;
 }
 
-OP_JUMP_ABS : {
+OP_JUMP_ABS:
+jump_abs : {
   ipc = mem.word(ipc);
+  FOLLOW(OP_FRAME_ABS, frame_abs);
   NEXT;
 }
 
@@ -408,7 +424,8 @@ OP_ONCE : {
   NEXT;
 }
 
-OP_PUSH_INT : {
+OP_PUSH_INT:
+push_int : {
   PUSH(int_desc(static_cast<int32_t>(OPERAND())));
   NEXT;
 }
@@ -557,9 +574,11 @@ OP_FRAME : {
   NEXT;
 }
 
-OP_FRAME_ABS : {
+OP_FRAME_ABS:
+frame_abs : {
   const Addr target = OPERAND();
   PUSH_EXPR_FRAME(target);
+  FOLLOW(OP_PUSH_NULL, push_null);
   NEXT;
 }
 
@@ -583,8 +602,10 @@ proc_fail_depth_test : {
   goto fail;
 }
 
-OP_PUSH_NULL : {
+OP_PUSH_NULL:
+push_null : {
   PUSH(null_desc());
+  FOLLOW(OP_LOCAL_VAR, local_var);
   NEXT;
 }
 
@@ -684,7 +705,8 @@ OP_PUSH_STR_ABS : {
   NEXT;
 }
 
-OP_UNFRAME : {
+OP_UNFRAME:
+unframe : {
   gfp = mem.word(efp + EF_SAVED_GEN);
   sp = efp - 4;
   goto unframe_depth_test;
@@ -692,6 +714,7 @@ OP_UNFRAME : {
 unframe_depth_test : {
   if (static_cast<int32_t>(mem.word(efp + EF_DEPTH)) < depth) LEAVE(SIG_UNFRAME);
   efp = mem.word(efp + EF_SAVED_EXPR);
+  FOLLOW(OP_JUMP_ABS, jump_abs);
   NEXT;
 }
 
@@ -708,9 +731,12 @@ OP_STATIC_VAR : {
   NEXT;
 }
 
-OP_LOCAL_VAR : {
+OP_LOCAL_VAR:
+local_var : {
   const uint32_t n = OPERAND() & 0xFFFF;
   PUSH(var_desc(pfp + sizeof(ProcFrame) + 8 * n));
+  FOLLOW(OP_PUSH_NULL, push_null);
+  FOLLOW(OP_PUSH_INT, push_int);
   NEXT;
 }
 
