@@ -27,8 +27,14 @@ namespace {
 constexpr uint32_t SLOTS_OFFSET = offsetof(ListElemBlock, slots);
 
 // Comparison routines handed to the shell sort; each gets the addresses of
-// two entries.
-int cmp_descriptors(Addr a, Addr b) { return anycmp(load_desc(a), load_desc(b)); }
+// two entries. Two integers (anycmp's order for them) are compared here.
+int cmp_descriptors(Addr a, Addr b) {
+  const Descriptor x = load_desc(a), y = load_desc(b);
+  if (x.tag == TAG_INTEGER && y.tag == TAG_INTEGER) return (int_val(x) > int_val(y)) - (int_val(x) < int_val(y));
+  return anycmp(x, y);
+}
+// The same as a function object, so that the sort's loop inlines it.
+constexpr auto descriptor_order = [](Addr a, Addr b) { return cmp_descriptors(a, b); };
 
 // Element k of a [key, value] list made by this file (one block, first 0).
 Descriptor pair_element(Addr pair_desc, uint32_t k) {
@@ -77,7 +83,7 @@ int sort_list(Addr args) {
   auto* sorted = arena_at<Descriptor>(arg_slot(args, 0));
   if (copy_list_section(source, sorted, 1, n + 1) == RC_ERROR) return raise_recorded();
   const Addr first_slot = arena_at<ListBlock>(slot(args, 0).val)->head.val + SLOTS_OFFSET;
-  shell_sort(first_slot, n, 8, cmp_descriptors);
+  shell_sort(first_slot, n, 8, descriptor_order);
   return SIG_RESULT;
 }
 
@@ -92,7 +98,7 @@ int sort_set(Addr args) {
     store_desc(next, arena_at<SetElemBlock>(e)->member);
     next += 8;
   });
-  shell_sort(first_slot, n, 8, cmp_descriptors);
+  shell_sort(first_slot, n, 8, descriptor_order);
   return result(args, list);
 }
 
