@@ -22,11 +22,10 @@
 #include <vector>
 
 #include "tests/programs/harness/process.h"
+#include "tests/programs/harness/run_support.h"
 #include "tests/programs/harness/test_spec.h"
 #include "tools/icode/file_io.h"
 #include "tools/icode/text_escapes.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -35,43 +34,6 @@ namespace {
 const char* const INTERPRETER_VARIABLES[] = {"NOERRBUF", "TRACE",   "COEXPSIZE", "STRSIZE",      "HEAPSIZE",
                                              "STATSIZE", "STATINCR", "MSTKSIZE", "QLSIZE",       "NOLTCORE",
                                              "NOLTHEAPLIMIT", "NOLTGCSTRESS"};
-
-std::vector<std::string> environment(const std::vector<std::pair<std::string, std::string>>& extra) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    bool drop = false;
-    for (const char* v : INTERPRETER_VARIABLES) {
-      size_t n = std::strlen(v);
-      drop = drop || (std::strncmp(*e, v, n) == 0 && (*e)[n] == '=');
-    }
-    if (!drop) env.push_back(*e);
-  }
-  for (const auto& [name, value] : extra) {
-    std::string prefix = name + "=";
-    std::erase_if(env, [&](const std::string& s) { return s.compare(0, prefix.size(), prefix) == 0; });
-    env.push_back(prefix + value);
-  }
-  return env;
-}
-
-std::string show(const std::string& s) {
-  if (s.empty()) return "    (nothing)\n";
-  std::string out;
-  size_t start = 0;
-  while (start < s.size()) {
-    size_t nl = s.find('\n', start);
-    bool last = nl == std::string::npos;
-    std::string line = s.substr(start, last ? std::string::npos : nl - start);
-    out += "    " + icode::quote_bytes(line) + (last ? "   (no newline at the end)" : "") + "\n";
-    start = last ? s.size() : nl + 1;
-  }
-  return out;
-}
-
-std::string compare(const std::string& what, const std::string& expected, const std::string& actual) {
-  if (expected == actual) return "";
-  return what + " differs\n  expected:\n" + show(expected) + "  actual:\n" + show(actual);
-}
 
 bool fresh_copy(const fs::path& test, const fs::path& work) {
   std::error_code ec;
@@ -98,15 +60,15 @@ int run_test(const std::string& nolt, const fs::path& test, const fs::path& work
   command.insert(command.end(), setup.args.begin(), setup.args.end());
   std::vector<std::pair<std::string, std::string>> env = harness_env;
   env.insert(env.end(), setup.env.begin(), setup.env.end());
-  ProcessResult r = run_process(command, environment(env), work.string(), setup.stdin_bytes, setup.timeout_seconds);
+  ProcessResult r = run_process(command, test_environment(env), work.string(), setup.stdin_bytes, setup.timeout_seconds);
   if (!r.failure.empty()) {
     std::fprintf(stderr, "nolt-program-test: %s\n", r.failure.c_str());
     return 1;
   }
   std::string report;
   if (r.timed_out) report += "the program ran longer than " + std::to_string(setup.timeout_seconds) + " seconds\n";
-  report += compare("standard output", setup.expected_stdout, r.out);
-  report += compare("standard error", setup.expected_stderr, r.err);
+  report += compare_output("standard output", setup.expected_stdout, r.out);
+  report += compare_output("standard error", setup.expected_stderr, r.err);
   if (r.status != setup.expected_status)
     report += "exit status " + std::to_string(r.status) + ", expected " + std::to_string(setup.expected_status) + "\n";
   if (report.empty()) return 0;
@@ -118,7 +80,7 @@ int check_reassembly(const std::string& noltc, const std::string& nlxasm, const 
   if (!fresh_copy(test, work)) return 1;
   const std::string name = test.filename().string();
   auto run = [&](std::vector<std::string> argv) {
-    return run_process(argv, environment({}), work.string(), "", 60);
+    return run_process(argv, test_environment({}), work.string(), "", 60);
   };
   ProcessResult binary = run({noltc, "-o", "direct.nlx", name});
   ProcessResult text = run({noltc, "-s", "-o", "text.nlxs", name});

@@ -17,11 +17,10 @@
 #include <vector>
 
 #include "process.h"
+#include "run_support.h"
 #include "test_spec.h"
 #include "tools/icode/file_io.h"
 #include "tools/icode/text_escapes.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,42 +28,6 @@ namespace {
 const char* const INTERPRETER_VARIABLES[] = {"NOERRBUF", "TRACE",   "COEXPSIZE", "STRSIZE",      "HEAPSIZE",
                                              "STATSIZE", "STATINCR", "MSTKSIZE", "QLSIZE",       "NOLTCORE",
                                              "NOLTHEAPLIMIT", "NOLTGCSTRESS"};
-
-bool interpreter_variable(const std::string& entry) {
-  for (const char* v : INTERPRETER_VARIABLES) {
-    size_t n = std::strlen(v);
-    if (entry.compare(0, n, v) == 0 && entry.size() > n && entry[n] == '=') return true;
-  }
-  return false;
-}
-
-std::vector<std::string> environment(const std::vector<std::pair<std::string, std::string>>& extra) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (!interpreter_variable(*e)) env.push_back(*e);
-  for (const auto& [name, value] : extra) {
-    std::string prefix = name + "=";
-    std::erase_if(env, [&](const std::string& s) { return s.compare(0, prefix.size(), prefix) == 0; });
-    env.push_back(prefix + value);
-  }
-  return env;
-}
-
-// The text shown line by line, quoted and with escapes, so that differences
-// in whitespace and line ends are visible.
-std::string show(const std::string& s) {
-  if (s.empty()) return "    (nothing)\n";
-  std::string out;
-  size_t start = 0;
-  while (start < s.size()) {
-    size_t nl = s.find('\n', start);
-    bool last = nl == std::string::npos;
-    std::string line = s.substr(start, last ? std::string::npos : nl - start);
-    out += "    " + icode::quote_bytes(line) + (last ? "   (no newline at the end)" : "") + "\n";
-    start = last ? s.size() : nl + 1;
-  }
-  return out;
-}
 
 int usage() {
   std::fputs("usage: program-test --nlxasm PATH --vm PATH --build NAME --work DIR [--env NAME=VALUE]... TEST\n",
@@ -116,7 +79,7 @@ int main(int argc, char** argv) {
   }
   const std::string icode_path = (std::filesystem::path(work) / spec->icode_name).string();
   ProcessResult assembled =
-      run_process({nlxasm, "-o", icode_path, std::filesystem::absolute(test).string()}, environment({}), work, "", 60);
+      run_process({nlxasm, "-o", icode_path, std::filesystem::absolute(test).string()}, test_environment({}), work, "", 60);
   if (!assembled.failure.empty() || assembled.status != 0) {
     std::fprintf(stderr, "assembling %s failed:\n%s%s", test.c_str(), assembled.err.c_str(), assembled.failure.c_str());
     return 1;
@@ -128,7 +91,7 @@ int main(int argc, char** argv) {
   command.insert(command.end(), setup.args.begin(), setup.args.end());
   std::vector<std::pair<std::string, std::string>> env = harness_env;
   env.insert(env.end(), setup.env.begin(), setup.env.end());
-  ProcessResult r = run_process(command, environment(env), work, setup.stdin_bytes, setup.timeout_seconds);
+  ProcessResult r = run_process(command, test_environment(env), work, setup.stdin_bytes, setup.timeout_seconds);
   if (!r.failure.empty()) {
     std::fprintf(stderr, "program-test: %s\n", r.failure.c_str());
     return 1;
@@ -136,10 +99,8 @@ int main(int argc, char** argv) {
 
   std::string report;
   if (r.timed_out) report += "the program ran longer than " + std::to_string(setup.timeout_seconds) + " seconds\n";
-  if (r.out != setup.expected_stdout)
-    report += "standard output differs\n  expected:\n" + show(setup.expected_stdout) + "  actual:\n" + show(r.out);
-  if (r.err != setup.expected_stderr)
-    report += "standard error differs\n  expected:\n" + show(setup.expected_stderr) + "  actual:\n" + show(r.err);
+  report += compare_output("standard output", setup.expected_stdout, r.out);
+  report += compare_output("standard error", setup.expected_stderr, r.err);
   if (r.status != setup.expected_status)
     report += "exit status " + std::to_string(r.status) + ", expected " + std::to_string(setup.expected_status) + "\n";
   if (report.empty()) return 0;
