@@ -36,6 +36,7 @@ constexpr const char* SETTINGS[] = {"NOERRBUF", "TRACE",  "COEXPSIZE", "STRSIZE"
 constexpr const char* HEAP_LIMIT = "67108864";
 
 bool initialized = false;
+int64_t step_budget_override = 0;  // NOLT_FUZZ_STEPS, when set
 bool gc_stress = false;  // NOLT_FUZZ_GCSTRESS=1: every run with NOLTGCSTRESS=1
 int image_fd = -1;
 char image_path[64];
@@ -171,6 +172,7 @@ void harness_init() {
   initialized = true;
   const char* stress = std::getenv("NOLT_FUZZ_GCSTRESS");
   gc_stress = stress && std::strcmp(stress, "1") == 0;
+  if (const char* steps = std::getenv("NOLT_FUZZ_STEPS")) step_budget_override = std::atoll(steps);
   redirect_standard_streams();
   sandbox_init();
   find_harness_stack();
@@ -191,7 +193,7 @@ RunResult run_icode_file(const uint8_t* data, size_t size, const RunOptions& opt
   std::clearerr(stdout);
   std::clearerr(stderr);
   machine_stack_limit = 0;  // start-up runs on this stack again
-  step_budget = options.step_budget;
+  set_step_budget(step_budget_override > 0 ? step_budget_override : options.step_budget, options.time_budget_ms);
   arena_poisoning = !options.hostile;
   const OpenDescriptors descriptors = open_descriptors();
 
@@ -202,7 +204,7 @@ RunResult run_icode_file(const uint8_t* data, size_t size, const RunOptions& opt
   }
   landed_on_harness_stack();
 
-  step_budget = INT64_MAX;
+  set_step_budget(-1, 0);
   machine_stack_limit = 0;
   sandbox_reset();
   close_descriptors_opened_since(descriptors);

@@ -23,8 +23,10 @@
 #include <vector>
 
 struct RunOptions {
-  // Instructions the program may execute before the run is cut off.
+  // Instructions the program may execute, and the time it may take, before
+  // the run is cut off.
   int64_t step_budget = 200000;
+  int64_t time_budget_ms = 1000;
   // Hostile icode may read any arena address on purpose: AddressSanitizer
   // then watches only memory outside the arena. Otherwise free heap and
   // region space stays poisoned, and a program that touches it is a bug of
