@@ -21,16 +21,11 @@
 #include "runtime/heap.h"
 #include "runtime/program_end.h"
 #include "runtime/streams.h"
+#include "tests/support/test_interpreter.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/value_builders.h"
 
 namespace engine_test {
-
-struct ProgramEnd {
-  int status;
-};
-
-[[noreturn]] inline void throw_program_end(int status) { throw ProgramEnd{status}; }
 
 inline constexpr uint32_t STACK_BYTES = 16000;
 
@@ -72,20 +67,9 @@ struct FakeIcode {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bring_up_test_machine();
-    init_routines();
-    init_proc_blocks();
-    init_keyword_checks();
-    reset_streams();
-    set_end_hook(throw_program_end);
-    dump_on_error = false;
     // The main co-expression, whose block holds the interpreter stack.
-    main_block = heap_alloc_guarded(STACK_BYTES);
+    main_block = bring_up_test_interpreter({}, STACK_BYTES);
     ASSERT_NE(main_block, 0u);
-    arena_at<CoexprBlock>(main_block)->kind = TC_COEXPR;
-    arena_at<CoexprBlock>(main_block)->serial = 1;
-    arena_at<CoexprBlock>(main_block)->refresh = null_desc();
-    vm.main_coexpr = vm.current_coexpr = block_desc(TAG_COEXPR, main_block);
     vm.stack_limit = main_block + STACK_BYTES;  // as start-up sets it
     stack_base = main_block + COEXPR_STACK_OFFSET;
     vm.stack_top = stack_base - 4;

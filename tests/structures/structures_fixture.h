@@ -21,15 +21,12 @@
 #include "runtime/program_end.h"
 #include "runtime/storage_check.h"
 #include "runtime/streams.h"
+#include "tests/support/test_interpreter.h"
 #include "tests/support/test_machine.h"
 #include "tests/support/value_builders.h"
 
 namespace structures_test {
 
-struct ProgramEnd {
-  int status;
-};
-[[noreturn]] inline void throw_program_end(int status) { throw ProgramEnd{status}; }
 
 class StructuresTest : public ::testing::Test {
  protected:
@@ -45,21 +42,8 @@ class StructuresTest : public ::testing::Test {
   // Brings the machine up again with other region sizes.
   void bring_up(TestMachineSizes sizes) {
     if (main_block_ != 0) heap_free(main_block_);
-    bring_up_test_machine(sizes);
-    init_routines();
-    init_proc_blocks();
-    init_keyword_checks();
-    reset_streams();
-    set_end_hook(throw_program_end);
-    dump_on_error = false;
-    main_block_ = heap_alloc_guarded(STACK_BYTES);
+    main_block_ = bring_up_test_interpreter(sizes, STACK_BYTES);
     ASSERT_NE(main_block_, 0u);
-    auto* c = arena_at<CoexprBlock>(main_block_);
-    c->kind = TC_COEXPR;
-    c->serial = 1;
-    c->refresh = null_desc();
-    vm.main_coexpr = vm.current_coexpr = block_desc(TAG_COEXPR, main_block_);
-    vm.stack_top = main_block_ + COEXPR_STACK_OFFSET - 4;
     // A procedure frame, so that errors are reported as run-time errors.
     const Addr main_args = push_args({test_values::procedure("main", 0, 0)});
     const Addr f = vm.stack_top + 4;
