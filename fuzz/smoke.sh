@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A short fuzz run for CI: builds the fuzz targets with clang, replays every
+# regression input and seed, then fuzzes each target for FUZZ_SECONDS. Any
+# crash, hang, leak or sanitizer report fails the run. Skipped (status 0)
+# when clang cannot link libFuzzer targets.
+#   BUILD_DIR     build directory (default: build-fuzz)
+#   FUZZ_SECONDS  fuzzing time per target (default: 20)
+#   FUZZ_TARGETS  targets to run (default: all, see fuzz/targets.sh)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. fuzz/targets.sh
+
+if ! fuzz/have-libfuzzer.sh; then
+  echo "fuzz smoke run skipped: clang++ cannot link libFuzzer targets"
+  exit 0
+fi
+
+build=${BUILD_DIR:-build-fuzz}
+seconds=${FUZZ_SECONDS:-20}
+targets=${FUZZ_TARGETS:-$fuzz_targets}
+jobs=$(nproc 2>/dev/null || echo 2)
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -DNOLT_FUZZ=ON -DNOLT_TESTS=OFF >/dev/null
+binaries=()
+for t in $targets; do binaries+=("$(basename "$(fuzz_binary "$t")")"); done
+cmake --build "$build" -j "$jobs" --target "${binaries[@]}"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for t in $targets; do
+  bin=$build/$(fuzz_binary "$t")
+  # shellcheck disable=SC2046
+  read -r -a options <<<"$(fuzz_options "$t")"
+  inputs=()
+  for d in $(fuzz_regressions "$t") $(fuzz_seeds "$t"); do
+    [ -d "$d" ] && inputs+=("$d")
+  done
+  mkdir -p "$work/$t/corpus"
+  echo "== fuzz $t: ${#inputs[@]} input directories, then ${seconds}s"
+  if ! "$bin" "${options[@]}" -timeout=25 -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$work/$t/" "$work/$t/corpus" "${inputs[@]}" >"$work/$t/log" 2>&1; then
+    echo "fuzz $t FAILED; the end of its log:"
+    tail -n 60 "$work/$t/log"
+    for a in "$work/$t"/crash-* "$work/$t"/timeout-* "$work/$t"/leak-* "$work/$t"/oom-*; do
+      [ -f "$a" ] && echo "input (base64): $(base64 -w0 "$a")"
+    done
+    status=1
+    continue
+  fi
+  grep -E "^stat::number_of_executed_units|^stat::average_exec_per_sec" "$work/$t/log" | tr '\n' ' '
+  echo
+done
+exit $status
