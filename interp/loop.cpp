@@ -92,6 +92,16 @@ inline bool deref_operands(const ArenaView& mem, Addr args, uint32_t mask, int c
   return true;
 }
 
+// The state of a `toby` over integers that the loop runs itself between its
+// suspensions (see OP_RANGE).
+struct RangeLevel {
+  int32_t i, j, k;  // the next value, the limit, the step
+  Addr args;        // the operator's argument array
+};
+// How many such ranges one call of the loop runs nested; further ones call
+// the routine.
+constexpr int RANGE_LEVELS = 16;
+
 // Field offsets of the frame markers, for reading them through the view.
 constexpr Addr EF_FAILURE_IPC = offsetof(ExprFrame, failure_ipc);
 constexpr Addr EF_SAVED_EXPR = offsetof(ExprFrame, saved_expr_frame);
@@ -113,6 +123,8 @@ int interp(int kind, Addr args) {
   int signal = 0;
   Addr call_args = 0;  // argument array of the latest routine call
   uint32_t opcode;
+  RangeLevel ranges[RANGE_LEVELS];
+  int range_count = 0;
 
 #define SAVE() (vm.ipc = ipc, vm.stack_top = sp, vm.expr_frame = efp, vm.gen_frame = gfp)
 #define RELOAD()                                                                                 \
@@ -121,11 +133,16 @@ int interp(int kind, Addr args) {
 // The current procedure changes: `pfp` and `abp`, written through.
 #define SET_PROC_FRAME(frame) (pfp = vm.proc_frame = (frame))
 #define SET_ARG_BASE(base) (abp = vm.arg_base = (base))
-// Leaves this level of the loop with an unwinding or resumption signal.
+// Leaves this level of the loop with an unwinding or resumption signal: to
+// the routine that suspended, or to the innermost range this call runs.
 #define LEAVE(sig)               \
   do {                           \
     vm.interp_depth = --depth;   \
     SAVE();                      \
+    if (range_count > 0) {       \
+      signal = (sig);            \
+      goto range_resumed;        \
+    }                            \
     return (sig);                \
   } while (0)
 #define PUSH(d) (mem.set_desc(sp + 4, (d)), sp += 8)
@@ -165,6 +182,18 @@ int interp(int kind, Addr args) {
     gfp = 0;                                                       \
     sp = f_ + sizeof(ExprFrame) - 4;                               \
   } while (0)
+// Suspends the result in slot 0 of the argument array `a`: pushes a
+// GEN_BUILTIN generator frame and a copy of the current expression's values
+// up to that slot.
+#define SUSPEND_RESULT(a)                                         \
+  do {                                                            \
+    const Addr g_ = sp + 4;                                       \
+    const Addr start_ = region_start(gfp, efp);                   \
+    *mem.at<GenFrame>(g_) = {GEN_BUILTIN, efp, gfp, ipc, 0, 0};   \
+    sp = g_ + GEN_FRAME_SIZE - 4;                                 \
+    sp = copy_region(mem, sp, start_, (a) + 4);                   \
+    gfp = g_;                                                     \
+  } while (0)
 // Restores the caller's registers from the current procedure frame.
 #define LEAVE_PROCEDURE()                                \
   do {                                                   \
@@ -179,14 +208,7 @@ int interp(int kind, Addr args) {
   depth = ++vm.interp_depth;
   if (depth > 1) check_machine_stack();
   RELOAD();
-  if (kind == GEN_BUILTIN) {
-    const Addr g = sp + 4;
-    const Addr start = region_start(gfp, efp);
-    *mem.at<GenFrame>(g) = {GEN_BUILTIN, efp, gfp, ipc, 0, 0};
-    sp = g + GEN_FRAME_SIZE - 4;
-    sp = copy_region(mem, sp, start, args + 4);
-    gfp = g;
-  }
+  if (kind == GEN_BUILTIN) SUSPEND_RESULT(args);
 
   NEXT;
 
@@ -237,6 +259,17 @@ int interp(int kind, Addr args) {
         sp = operator_args + 4;                                                                \
         FOLLOW(OP_UNFRAME, unframe);                                                           \
         NEXT;                                                                                  \
+      }                                                                                        \
+    }                                                                                          \
+    if constexpr (code == OP_RANGE) {                                                          \
+      const Descriptor i = mem.desc(operator_args + 8), j = mem.desc(operator_args + 16);      \
+      const Descriptor k = mem.desc(operator_args + 24);                                       \
+      if (i.tag == TAG_INTEGER && j.tag == TAG_INTEGER && k.tag == TAG_INTEGER && k.val != 0 &&  \
+          range_count < RANGE_LEVELS) {                                                        \
+        if (int_val(k) > 0 ? int_val(i) > int_val(j) : int_val(i) < int_val(j)) goto fail;     \
+        ranges[range_count++] = {int_val(i), int_val(j), int_val(k), operator_args};           \
+        mem.set_desc(operator_args, i);                                                        \
+        goto range_suspend;                                                                    \
       }                                                                                        \
     }                                                                                          \
     vm.expr_frame = efp;                                                                       \
@@ -764,6 +797,35 @@ OP_HALT : {
 unknown_opcode:
   SAVE();
   unimplemented(opcode);
+
+  // i to j by k on three integers runs here, as the routine would run it,
+  // without a call of the routine or a nested call of the loop for each
+  // value: the suspension is made as interp(GEN_BUILTIN) makes it (the same
+  // frames and interp_depth), and what would return from that call (LEAVE)
+  // comes to range_resumed while such a range is running. A resumption
+  // gives the next value; any other signal ends the range and goes to the
+  // dispatcher, as the routine's return would.
+range_suspend : {
+  vm.interp_depth = ++depth;
+  SUSPEND_RESULT(ranges[range_count - 1].args);
+  NEXT;
+}
+range_resumed : {
+  RangeLevel& r = ranges[range_count - 1];
+  if (signal == SIG_RESUME) {
+    if (!(r.k > 0 ? r.i > INT32_MAX - r.k : r.i < INT32_MIN - r.k)) {
+      r.i += r.k;
+      if (r.k > 0 ? r.i <= r.j : r.i >= r.j) {
+        mem.set_desc(r.args, int_desc(r.i));
+        goto range_suspend;
+      }
+    }
+    signal = SIG_FAIL;
+  }
+  call_args = r.args;
+  --range_count;
+  goto dispatch_signal;
+}
 
   // The signal dispatcher: after generator operators, built-in calls and the
   // routines the loop calls directly.
