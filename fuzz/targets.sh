@@ -6,12 +6,13 @@
 #   fuzz_regressions NAME  directories of inputs that once failed
 #   fuzz_options NAME      libFuzzer options the target needs
 
-fuzz_targets="loader interp numbers frontend assemble disassemble"
+fuzz_targets="loader interp source numbers frontend assemble disassemble"
 
 fuzz_binary() {
   case $1 in
     loader) echo fuzz/loader_fuzz ;;
     interp) echo fuzz/interp_fuzz ;;
+    source) echo fuzz/source_fuzz ;;
     numbers) echo fuzz/number_fuzz ;;
     frontend) echo fuzz/translator/frontend_fuzz ;;
     assemble) echo fuzz/icode/assemble_fuzzer ;;
@@ -23,6 +24,7 @@ fuzz_seeds() {
   case $1 in
     loader) echo fuzz/loader/corpus ;;
     interp) echo fuzz/interp/corpus ;;
+    source) echo fuzz/source/corpus ;;
     numbers) echo fuzz/numbers/corpus ;;
     frontend) echo fuzz/translator/corpus ;;
     assemble) echo fuzz/icode/corpus_text ;;
@@ -34,6 +36,7 @@ fuzz_regressions() {
   case $1 in
     loader) echo fuzz/loader/regressions ;;
     interp) echo fuzz/interp/regressions ;;
+    source) echo fuzz/source/regressions ;;
     numbers) echo fuzz/numbers/regressions ;;
   esac
 }
@@ -44,6 +47,7 @@ fuzz_options() {
   case $1 in
     loader) echo "-max_len=16384 -close_fd_mask=3 -rss_limit_mb=4096" ;;
     interp) echo "-max_len=4096 -close_fd_mask=3 -rss_limit_mb=4096" ;;
+    source) echo "-max_len=8192 -close_fd_mask=3 -rss_limit_mb=4096 -dict=fuzz/translator/nolt.dict" ;;
     numbers) echo "-max_len=512" ;;
     frontend) echo "-max_len=8192 -dict=fuzz/translator/nolt.dict" ;;
     *) echo "-max_len=8192" ;;
