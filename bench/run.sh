@@ -51,18 +51,16 @@ trap 'rm -rf "$work"' EXIT
 # The interpreter's settings would change what the benchmarks measure.
 unset STRSIZE HEAPSIZE COEXPSIZE MSTKSIZE QLSIZE STATSIZE STATINCR TRACE NOLTGCSTRESS NOLTCORE NOERRBUF
 
-# Median wall-clock time of $runs runs of the command, in milliseconds.
-median_ms() {
-  local times=()
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'
+# Wall-clock milliseconds of one run of the command.
+time_ms() {
+  local start end
+  start=$(date +%s%N)
+  "$@" > /dev/null
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
 }
+
+median() { printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }'; }
 
@@ -93,9 +91,17 @@ for text in "$here"/*/*.nlxs; do
     printf '%s: printed %s, expected %s\n' "$name" "$ours" "$expected" >&2
     exit 1
   fi
-  t_vm=$(median_ms "$vmrun" "$work/$name.nlx")
-  t_lua=$(median_ms lua5.4 "$dir/$name.lua")
-  t_py=$(median_ms "$python" "$dir/$name.py")
+  # The three take turns, so that a machine shared with other work slows
+  # them alike.
+  vm_times=() lua_times=() py_times=()
+  for _ in $(seq "$runs"); do
+    vm_times+=("$(time_ms "$vmrun" "$work/$name.nlx")")
+    lua_times+=("$(time_ms lua5.4 "$dir/$name.lua")")
+    py_times+=("$(time_ms "$python" "$dir/$name.py")")
+  done
+  t_vm=$(median "${vm_times[@]}")
+  t_lua=$(median "${lua_times[@]}")
+  t_py=$(median "${py_times[@]}")
   printf '%-18s %7sms %7sms %7sms %8s %8s\n' "$name" "$t_vm" "$t_lua" "$t_py" \
     "$(ratio "$t_vm" "$t_lua")" "$(ratio "$t_vm" "$t_py")"
 done

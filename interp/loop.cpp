@@ -514,6 +514,7 @@ OP_CALL : {
     gfp = 0;
     for (int32_t i = 0; i < dynamic_count; ++i) PUSH(null_desc());
     vm.call_level = static_cast<uint16_t>(vm.call_level + 1);
+    FOLLOW(OP_FRAME_ABS, frame_abs);
     NEXT;
   }
 general_call:
@@ -639,6 +640,7 @@ OP_PUSH_NULL:
 push_null : {
   PUSH(null_desc());
   FOLLOW(OP_LOCAL_VAR, local_var);
+  FOLLOW(OP_ARG_VAR, arg_var);
   NEXT;
 }
 
@@ -751,9 +753,11 @@ unframe_depth_test : {
   NEXT;
 }
 
-OP_ARG_VAR : {
+OP_ARG_VAR:
+arg_var : {
   const uint32_t n = OPERAND() & 0xFFFF;
   PUSH(var_desc(abp + 8 + 8 * n));
+  FOLLOW(OP_PUSH_INT, push_int);
   NEXT;
 }
 
@@ -783,6 +787,7 @@ OP_GLOBAL_VAR : {
 OP_GLOBAL_VAR_ABS:
 OP_STATIC_VAR_ABS : {
   PUSH(var_desc(OPERAND()));
+  FOLLOW(OP_PUSH_NULL, push_null);
   NEXT;
 }
 
