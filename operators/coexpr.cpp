@@ -194,7 +194,11 @@ bool coexpr_activate(Addr x_slot) {
   if (!is_coexpr_block(to)) system_error("invalid co-expression block");
   Descriptor value;
   if (!value_leaving(x_slot, &value)) return false;
-  bool first = arena_at<CoexprBlock>(to)->activators == 0;
+  // A first activation starts the body on a fresh machine stack. Whether
+  // this is one is told by the table of contexts, not by the block's
+  // activator field: icode may clear that field of a co-expression that is
+  // running, and starting it afresh would overwrite the frames it runs on.
+  bool first = !owns_context(to);
   if (first && !give_context(to)) {
     run_error(0, nullptr);
     return false;

@@ -221,15 +221,22 @@ void run_on_main_context(Addr main_block, void (*body)()) {
   std::abort();  // the main context never switches back to the process stack
 }
 
-bool make_context(Addr block) {
+bool owns_context(Addr block) {
   uint32_t handle = arena_at<CoexprBlock>(block)->context[0];
-  if (handle != 0 && handle <= contexts.size() && contexts[handle - 1]->owner == block) return true;
-  return new_context(block, COEXPR_STACK_SIZE).owner == block;
+  return handle != 0 && handle <= contexts.size() && contexts[handle - 1]->owner == block;
+}
+
+bool make_context(Addr block) {
+  return owns_context(block) || new_context(block, COEXPR_STACK_SIZE).owner == block;
 }
 
 void coswitch(Addr from, Addr to, bool first) {
   MachineContext& old = context_of(from);
   MachineContext& next = context_of(to);
+  // A co-expression that activates itself saves its state and loads the
+  // same state again: it goes on where it is. (Switching would load the
+  // stack pointer saved when it last gave up control, long gone.)
+  if (&old == &next && !first) return;
   if (first) {
     next.body = run_coexpr_body;
     prepare(next);
@@ -261,7 +268,9 @@ void reset_contexts() {
   auto* here = static_cast<uint8_t*>(__builtin_frame_address(0));
   for (auto& c : contexts) {
     bool caller_is_on_it = c->mapping && here >= c->mapping && here < c->mapping + c->size;
-    if (!caller_is_on_it) unmap_stack(*c);
+    if (caller_is_on_it) continue;
+    c->sp = nullptr;  // abandoned wherever its frames are: all of its stack is cleared
+    unmap_stack(*c);
   }
   contexts.clear();
   free_slots.clear();

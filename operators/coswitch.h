@@ -21,6 +21,10 @@
 // Gives a co-expression that has never run its machine context; false when
 // the host refuses the stack.
 bool make_context(Addr block);
+// Whether the block has a machine context: it is running or has run (the
+// main co-expression always has one). Unlike the block's fields, which
+// icode can overwrite, the table of contexts says so reliably.
+bool owns_context(Addr block);
 
 // Saves the running machine context in `from`'s slot and continues `to`.
 // With first set, `to` has never run (make_context has given it a context)
