@@ -38,7 +38,8 @@ for t in $targets; do
   done
   mkdir -p "$work/$t/corpus"
   echo "== fuzz $t: ${#inputs[@]} input directories, then ${seconds}s"
-  if ! "$bin" "${options[@]}" -timeout=25 -max_total_time="$seconds" -print_final_stats=1 \
+  # A fixed seed, so that a run in CI can be repeated exactly.
+  if ! "$bin" "${options[@]}" -seed=1 -timeout=25 -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="$work/$t/" "$work/$t/corpus" "${inputs[@]}" >"$work/$t/log" 2>&1; then
     echo "fuzz $t FAILED; the end of its log:"
     tail -n 60 "$work/$t/log"
