@@ -418,6 +418,10 @@ void run_collection() {
   save_registers();
   vm.qualifier_list.free = vm.qualifier_list.base;
   vm.qualifier_overflow = false;
+  // Work left over from a collection that an error ended half-way (a fault
+  // on a forged block, with a harness going on to the next program) belongs
+  // to storage that no longer exists.
+  work.clear();
   reserve_collector_work();
   copy_host_roots_in();
   mark_roots();
