@@ -92,6 +92,28 @@ bool map_stack(MachineContext& c, size_t size) {
   return true;
 }
 
+#ifdef NOLT_FIBER_ASAN
+// Clears AddressSanitizer's marks on [base, base + size) of a machine stack.
+// Writing the shadow of a whole stack over would commit 2 MiB of shadow
+// memory per 16 MiB stack; the whole pages of it are given back to the host
+// instead, and read as zero (unmarked) from then on.
+void clear_stack_shadow(uint8_t* base, size_t size) {
+  size_t scale = 0, offset = 0;
+  __asan_get_shadow_mapping(&scale, &offset);
+  const uintptr_t from = reinterpret_cast<uintptr_t>(base), to = from + size;
+  const uintptr_t pages_from = (((from >> scale) + offset + PAGE - 1) & ~(PAGE - 1));
+  const uintptr_t pages_to = (((to >> scale) + offset) & ~(PAGE - 1));
+  if (pages_to <= pages_from) {
+    ASAN_UNPOISON_MEMORY_REGION(base, size);
+    return;
+  }
+  const uintptr_t inner_from = (pages_from - offset) << scale, inner_to = (pages_to - offset) << scale;
+  ASAN_UNPOISON_MEMORY_REGION(base, inner_from - from);
+  ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(inner_to), to - inner_to);
+  madvise(reinterpret_cast<void*>(pages_from), pages_to - pages_from, MADV_DONTNEED);
+}
+#endif
+
 void unmap_stack(MachineContext& c) {
   if (!c.mapping) return;
 #ifdef NOLT_FIBER_ASAN
@@ -105,7 +127,7 @@ void unmap_stack(MachineContext& c) {
   auto* saved = static_cast<uint8_t*>(c.sp);
   if (&c != running && saved && saved - 256 > low && saved < c.mapping + c.size) low = saved - 256;
 #endif
-  ASAN_UNPOISON_MEMORY_REGION(low, static_cast<size_t>(c.mapping + c.size - low));
+  clear_stack_shadow(low, static_cast<size_t>(c.mapping + c.size - low));
 #endif
   if (stack_pool.size() < POOL_LIMIT)
     stack_pool.push_back({c.mapping, c.size});
@@ -276,4 +298,13 @@ void reset_contexts() {
   free_slots.clear();
   running = nullptr;
   starting = nullptr;
+  // The pooled stacks keep the pages their last users touched; a process
+  // that runs program after program would keep the most any run needed.
+  for (const Mapping& m : stack_pool) {
+#ifdef NOLT_FIBER_ASAN
+    clear_stack_shadow(m.base, m.size);
+#endif
+    munmap(m.base, m.size);
+  }
+  stack_pool.clear();
 }
