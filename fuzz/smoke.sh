@@ -30,17 +30,29 @@ trap 'rm -rf "$work"' EXIT
 status=0
 for t in $targets; do
   bin=$build/$(fuzz_binary "$t")
-  # shellcheck disable=SC2046
   read -r -a options <<<"$(fuzz_options "$t")"
-  inputs=()
-  for d in $(fuzz_regressions "$t") $(fuzz_seeds "$t"); do
-    [ -d "$d" ] && inputs+=("$d")
+  # Regression inputs run one after another in one process, in the order of
+  # their names: some need the state that an earlier run left behind.
+  regressions=()
+  for d in $(fuzz_regressions "$t"); do
+    [ -d "$d" ] && while IFS= read -r f; do regressions+=("$f"); done < <(find "$d" -type f | sort)
+  done
+  if [ ${#regressions[@]} -gt 0 ] &&
+     ! "$bin" "${options[@]}" -timeout=25 "${regressions[@]}" >"$work/$t.regressions" 2>&1; then
+    echo "fuzz $t: a regression input FAILED; the end of its log:"
+    tail -n 60 "$work/$t.regressions"
+    status=1
+    continue
+  fi
+  seeds=()
+  for d in $(fuzz_seeds "$t"); do
+    [ -d "$d" ] && seeds+=("$d")
   done
   mkdir -p "$work/$t/corpus"
-  echo "== fuzz $t: ${#inputs[@]} input directories, then ${seconds}s"
+  echo "== fuzz $t: ${#regressions[@]} regression inputs, the seeds, then ${seconds}s"
   # A fixed seed, so that a run in CI can be repeated exactly.
   if ! "$bin" "${options[@]}" -seed=1 -timeout=25 -max_total_time="$seconds" -print_final_stats=1 \
-        -artifact_prefix="$work/$t/" "$work/$t/corpus" "${inputs[@]}" >"$work/$t/log" 2>&1; then
+        -artifact_prefix="$work/$t/" "$work/$t/corpus" "${seeds[@]}" >"$work/$t/log" 2>&1; then
     echo "fuzz $t FAILED; the end of its log:"
     tail -n 60 "$work/$t/log"
     for a in "$work/$t"/crash-* "$work/$t"/timeout-* "$work/$t"/leak-* "$work/$t"/oom-*; do

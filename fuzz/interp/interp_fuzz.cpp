@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunOptions options;
   options.env = program.env;
   options.hostile = program.hostile;
+  options.internal_errors_are_bugs = !program.hostile;
   run_icode_file(program.icode.data(), program.icode.size(), options);
   return 0;
 }

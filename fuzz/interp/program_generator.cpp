@@ -598,7 +598,8 @@ void Generator::emit_procedure(size_t index) {
 
   for (size_t n = 1 + in_.below(12); n > 0 && code_.here() < CODE_LIMIT; --n) statement(0);
   mark_line();
-  code_.op(in_.below(4) ? OP_PROC_FAIL : OP_PROC_RETURN);
+  if (in_.below(4) == 0) code_.op(OP_PUSH_NULL), code_.op(OP_PROC_RETURN);  // return
+  code_.op(OP_PROC_FAIL);
   while (!pending_bodies_.empty()) {
     Label body = pending_bodies_.back();
     pending_bodies_.pop_back();

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (t.icode.empty()) __builtin_trap();  // translated, yet no file
   RunOptions options;
   options.hostile = false;
+  options.internal_errors_are_bugs = true;
   run_icode_file(t.icode.data(), t.icode.size(), options);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "fuzz/support/host_sandbox.h"
 #include "interp/machine_stack.h"
@@ -40,6 +41,7 @@ int64_t step_budget_override = 0;  // NOLT_FUZZ_STEPS, when set
 bool gc_stress = false;  // NOLT_FUZZ_GCSTRESS=1: every run with NOLTGCSTRESS=1
 int image_fd = -1;
 char image_path[64];
+int errout_fd = -1;  // standard error of a run whose internal errors are bugs
 
 sigjmp_buf end_jump;
 int end_status = 0;
@@ -142,6 +144,37 @@ void write_image(const uint8_t* data, size_t size) {
   }
 }
 
+// Standard error of the run goes to a memory file, to be looked at after it.
+int capture_errout() {
+  std::fflush(stderr);
+  if (ftruncate(errout_fd, 0) != 0 || lseek(errout_fd, 0, SEEK_SET) != 0) fail_setup("errout file");
+  int saved = dup(STDERR_FILENO);
+  dup2(errout_fd, STDERR_FILENO);
+  return saved;
+}
+
+// Puts standard error back; a run whose standard error reports an internal
+// error is a crash, with that text in the report.
+void check_errout(int saved) {
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string text;
+  char piece[4096];
+  for (off_t at = 0;; at += static_cast<off_t>(sizeof piece)) {
+    ssize_t n = pread(errout_fd, piece, sizeof piece, at);
+    if (n <= 0) break;
+    text.append(piece, static_cast<size_t>(n));
+    if (text.size() > (1u << 20)) break;
+  }
+  if (text.find("System error") == std::string::npos) return;
+  // The one internal error that well-formed code can meet: main suspends
+  // while built-ins it called are still suspended.
+  if (text.find("Interpreter termination with inactive generators!") != std::string::npos) return;
+  std::fprintf(stderr, "nolt fuzz harness: internal error in a well-formed program:\n%s\n", text.c_str());
+  __builtin_trap();
+}
+
 // The descriptors open before a run, so that those the run leaves open
 // (the loader's file stays open when loading ends early, for one) can be
 // closed after it. Descriptors that others open between runs (the
@@ -178,7 +211,8 @@ void harness_init() {
   find_harness_stack();
   install_fault_filter();
   image_fd = memfd_create("icode", 0);
-  if (image_fd < 0) fail_setup("memfd_create");
+  errout_fd = memfd_create("errout", 0);
+  if (image_fd < 0 || errout_fd < 0) fail_setup("memfd_create");
   std::snprintf(image_path, sizeof image_path, "/proc/self/fd/%d", image_fd);
   set_end_hook(on_program_end);
 }
@@ -195,6 +229,7 @@ RunResult run_icode_file(const uint8_t* data, size_t size, const RunOptions& opt
   machine_stack_limit = 0;  // start-up runs on this stack again
   set_step_budget(step_budget_override > 0 ? step_budget_override : options.step_budget, options.time_budget_ms);
   arena_poisoning = !options.hostile;
+  const int saved_errout = options.internal_errors_are_bugs ? capture_errout() : -1;
   const OpenDescriptors descriptors = open_descriptors();
 
   if (sigsetjmp(end_jump, 0) == 0) {
@@ -208,5 +243,6 @@ RunResult run_icode_file(const uint8_t* data, size_t size, const RunOptions& opt
   machine_stack_limit = 0;
   sandbox_reset();
   close_descriptors_opened_since(descriptors);
+  if (saved_errout >= 0) check_errout(saved_errout);
   return {end_status, end_status == STEP_BUDGET_STATUS};
 }

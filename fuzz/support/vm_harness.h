@@ -25,13 +25,18 @@
 struct RunOptions {
   // Instructions the program may execute, and the time it may take, before
   // the run is cut off.
-  int64_t step_budget = 200000;
-  int64_t time_budget_ms = 1000;
+  int64_t step_budget = 100000;
+  int64_t time_budget_ms = 500;
   // Hostile icode may read any arena address on purpose: AddressSanitizer
   // then watches only memory outside the arena. Otherwise free heap and
   // region space stays poisoned, and a program that touches it is a bug of
   // the interpreter.
   bool hostile = true;
+  // For well-formed programs: an internal error ("System error", faults in
+  // the arena included) is a bug of the interpreter, reported as a crash
+  // with the program's standard error. (The exception: the halt with
+  // inactive generators, which a main that suspends can reach.)
+  bool internal_errors_are_bugs = false;
   // Environment variables for this run (the interpreter's settings); every
   // setting not named here is unset.
   std::vector<std::pair<std::string, std::string>> env;
