@@ -6,7 +6,7 @@
 // second quarter of the run to the last.
 //
 //   soak-run --noltc NOLTC --vm VMRUN --work DIR [--rounds N] [--rss-limit-kb K]
-//            [--growth-limit-kb G] [--no-memory-checks] PROGRAM.nlt
+//            [--growth-limit-kb G] [--no-memory-checks] [--env NAME=VALUE]... PROGRAM.nlt
 //
 // Directives in the program (comment lines):
 //   #: soak-rounds: N        rounds when --rounds is not given
@@ -39,6 +39,7 @@ struct Options {
   long rss_limit_kb = 64 * 1024;
   long growth_limit_kb = 1024;
   bool memory_checks = true;
+  std::vector<std::string> env;  // more settings, after the program's own
 };
 
 struct Directives {
@@ -55,7 +56,7 @@ struct Sample {
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: soak-run --noltc NOLTC --vm VMRUN --work DIR [--rounds N] [--rss-limit-kb K]\n"
-               "                [--growth-limit-kb G] [--no-memory-checks] PROGRAM.nlt\n");
+               "                [--growth-limit-kb G] [--no-memory-checks] [--env NAME=VALUE]... PROGRAM.nlt\n");
   std::exit(2);
 }
 
@@ -74,6 +75,7 @@ Options parse_options(int argc, char** argv) {
     else if (a == "--rss-limit-kb") o.rss_limit_kb = std::stol(value());
     else if (a == "--growth-limit-kb") o.growth_limit_kb = std::stol(value());
     else if (a == "--no-memory-checks") o.memory_checks = false;
+    else if (a == "--env") o.env.push_back(value());
     else if (!a.empty() && a[0] != '-' && o.program.empty()) o.program = a;
     else usage();
   }
@@ -193,7 +195,9 @@ int main(int argc, char** argv) {
 
   std::vector<Sample> samples;
   long peak_kb = 0;
-  pid_t vm = start({o.vm, icode, std::to_string(rounds)}, d.env, o.work, o.work + "/stdout", o.work + "/stderr");
+  std::vector<std::string> env = d.env;
+  env.insert(env.end(), o.env.begin(), o.env.end());
+  pid_t vm = start({o.vm, icode, std::to_string(rounds)}, env, o.work, o.work + "/stdout", o.work + "/stderr");
   status = wait_sampling(vm, samples, &peak_kb);
   const double seconds = samples.empty() ? 0.0 : samples.back().seconds;
 
