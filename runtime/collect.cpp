@@ -21,6 +21,8 @@
 // string compaction; block compaction; the entry point.
 #include "runtime/collect.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <vector>
 
@@ -160,7 +162,10 @@ bool sweep_step(Work& w) {
       auto* pf = arena_at<ProcFrame>(w.pf);
       w.ef = pf->saved_expr_frame;
       w.gf = pf->saved_gen_frame;
-      w.n = pf->nargs;
+      // The arguments lie between the block's stack base and the frame;
+      // icode can overwrite the count with anything.
+      const int64_t room = (int64_t{w.pf} - (int64_t{w.block} + COEXPR_STACK_OFFSET)) / 8;
+      w.n = static_cast<int32_t>(std::clamp<int64_t>(pf->nargs, 0, room > 0 ? room : 0));
       w.sp = w.pf - 4;
       w.pf = pf->saved_proc_frame;
       continue;
