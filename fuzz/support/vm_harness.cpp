@@ -168,9 +168,11 @@ void check_errout(int saved) {
     if (text.size() > (1u << 20)) break;
   }
   if (text.find("System error") == std::string::npos) return;
-  // The one internal error that well-formed code can meet: main suspends
-  // while built-ins it called are still suspended.
-  if (text.find("Interpreter termination with inactive generators!") != std::string::npos) return;
+  // The internal errors that well-formed code can meet, as specified: main
+  // suspends while built-ins it called are still suspended; a co-expression
+  // body returns or fails out of the procedure it was made in.
+  for (const char* allowed : {"Interpreter termination with inactive generators!", "INTERP() RETURNED IN COSWITCH"})
+    if (text.find(allowed) != std::string::npos) return;
   std::fprintf(stderr, "nolt fuzz harness: internal error in a well-formed program:\n%s\n", text.c_str());
   __builtin_trap();
 }

@@ -34,8 +34,9 @@ struct RunOptions {
   bool hostile = true;
   // For well-formed programs: an internal error ("System error", faults in
   // the arena included) is a bug of the interpreter, reported as a crash
-  // with the program's standard error. (The exception: the halt with
-  // inactive generators, which a main that suspends can reach.)
+  // with the program's standard error. (The exceptions: the halt with
+  // inactive generators, which a main that suspends reaches, and the end
+  // of a co-expression body that returns or fails out of its procedure.)
   bool internal_errors_are_bugs = false;
   // Environment variables for this run (the interpreter's settings); every
   // setting not named here is unset.
