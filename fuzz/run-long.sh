@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Long fuzz runs: each target in turn, in libFuzzer's fork mode with JOBS
-# workers, for SECONDS each, going on after findings. The working corpora
+# Long fuzz runs: each target in turn (with -p, all at once), in libFuzzer's
+# fork mode with JOBS workers, for SECONDS each, going on after findings. The working corpora
 # and the findings stay in WORK (default build-fuzz/work), so a later run
 # continues where this one stopped. At the end, one line per target: time,
 # executions, executions per second and what was found.
 #
-#   fuzz/run-long.sh [-t SECONDS] [-j JOBS] [-b BUILD_DIR] [-w WORK] [TARGET...]
+#   fuzz/run-long.sh [-t SECONDS] [-j JOBS] [-p] [-b BUILD_DIR] [-w WORK] [TARGET...]
 #
 # Targets: loader interp numbers frontend assemble disassemble (default all).
 # NOLT_FUZZ_GCSTRESS=1 runs the interpreter's targets with a collection
@@ -25,12 +25,14 @@ jobs=$(( $(nproc 2>/dev/null || echo 2) / 2 ))
 [ "$jobs" -ge 1 ] || jobs=1
 build=build-fuzz
 work=
-while getopts "t:j:b:w:" opt; do
+parallel=0
+while getopts "t:j:pb:w:" opt; do
   case $opt in
     t) seconds=$OPTARG ;;
     j) jobs=$OPTARG ;;
     b) build=$OPTARG ;;
     w) work=$OPTARG ;;
+    p) parallel=1 ;;
     *) sed -n '2,20p' "$0"; exit 2 ;;
   esac
 done
@@ -47,8 +49,10 @@ binaries=()
 for t in $targets; do binaries+=("$(basename "$(fuzz_binary "$t")")"); done
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${binaries[@]}"
 
-summary=()
-for t in $targets; do
+# Runs one target and writes its summary line to WORK/TARGET/summary.
+run_target() {
+  local t=$1 bin log start elapsed last execs findings rate
+  local -a options inputs
   bin=$(realpath "$build/$(fuzz_binary "$t")")
   read -r -a options <<<"$(fuzz_options "$t")"
   mkdir -p "$work/$t/corpus" "$work/$t/artifacts"
@@ -64,12 +68,17 @@ for t in $targets; do
     >"$log" 2>&1 || true
   elapsed=$(( $(date +%s) - start ))
   # Fork mode's status lines: "#EXECS: cov: ... exec/s N oom/timeout/crash: A/B/C time: ..."
-  last=$(grep -E "^#[0-9]+: cov:" "$log" | tail -n 1)
+  last=$(grep -E "^#[0-9]+: cov:" "$log" | tail -n 1 || true)
   execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
   findings=$(sed -E 's/.*oom\/timeout\/crash: ([0-9\/]+).*/\1/' <<<"$last")
   rate=$(( ${execs:-0} / (elapsed > 0 ? elapsed : 1) ))
-  summary+=("$(printf '%-12s %6ss %12s execs %8s/s  oom/timeout/crash %s  artifacts %s' "$t" "$elapsed" \
-    "${execs:-0}" "$rate" "${findings:-?}" "$(find "$work/$t/artifacts" -type f | wc -l)")")
+  printf '%-12s %6ss %12s execs %8s/s  oom/timeout/crash %s  artifacts %s\n' "$t" "$elapsed" \
+    "${execs:-0}" "$rate" "${findings:-?}" "$(find "$work/$t/artifacts" -type f | wc -l)" >"$work/$t/summary"
+}
+
+for t in $targets; do
+  if [ "$parallel" = 1 ]; then run_target "$t" & else run_target "$t"; fi
 done
+wait
 echo
-printf '%s\n' "${summary[@]}"
+for t in $targets; do cat "$work/$t/summary"; done
