@@ -9,16 +9,7 @@
 
 #include "runtime/program_end.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define NOLT_HAVE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NOLT_HAVE_ASAN 1
-#endif
-#endif
-#ifdef NOLT_HAVE_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
+#include "runtime/sanitizer.h"
 
 uint8_t* arena_base = nullptr;
 

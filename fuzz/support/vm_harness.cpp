@@ -21,13 +21,7 @@
 #include "runtime/program_end.h"
 #include "runtime/streams.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HARNESS_ASAN 1
-#include <sanitizer/asan_interface.h>
-#include <sanitizer/common_interface_defs.h>
-#endif
-#endif
+#include "runtime/sanitizer.h"
 
 namespace {
 // Every variable the interpreter reads from the environment.
@@ -60,7 +54,7 @@ void (*arena_fault_handler)(int, siginfo_t*, void*) = nullptr;
 // The end hook: back to run_icode_file, whatever stack the program was on.
 void on_program_end(int status) {
   end_status = status;
-#ifdef HARNESS_ASAN
+#ifdef NOLT_HAVE_ASAN
   // Tell AddressSanitizer which stack the jump lands on; the stack it leaves
   // is abandoned (no fake stack to keep).
   __sanitizer_start_switch_fiber(nullptr, harness_stack_bottom, harness_stack_size);
@@ -74,7 +68,7 @@ void on_program_end(int status) {
 constexpr size_t ABANDONED_FRAMES = 256 * 1024;
 
 void landed_on_harness_stack() {
-#ifdef HARNESS_ASAN
+#ifdef NOLT_HAVE_ASAN
   __sanitizer_finish_switch_fiber(nullptr, nullptr, nullptr);
   auto* here = static_cast<uint8_t*>(__builtin_frame_address(0));
   auto* bottom = static_cast<uint8_t*>(harness_stack_bottom);

@@ -31,7 +31,7 @@ TEST_F(Allocation, EachRoutineInitialisesItsBlock) {
   ASSERT_EQ(reserve_block_space(4000), RC_OK);
   Addr r = new_real(2.5);
   EXPECT_EQ(block_kind(r), TC_REAL);
-  EXPECT_EQ(arena_at<RealBlock>(r)->number, 2.5);
+  EXPECT_EQ(+arena_at<RealBlock>(r)->number, 2.5);
 
   Addr c = new_cset();
   EXPECT_EQ(arena_at<CsetBlock>(c)->count, -1);
@@ -138,8 +138,8 @@ TEST_F(Allocation, CoexprBlocksAreNumberedAndListedNewestFirst) {
   EXPECT_EQ(arena_at<CoexprBlock>(a)->kind, TC_COEXPR);
   Addr act = new_activator_block();
   ASSERT_NE(act, 0u);
-  EXPECT_EQ(arena_at<ActivatorBlock>(act)->entry_count, 0);
-  EXPECT_EQ(arena_at<ActivatorBlock>(act)->previous, 0u);
+  EXPECT_EQ(+arena_at<ActivatorBlock>(act)->entry_count, 0);
+  EXPECT_EQ(+arena_at<ActivatorBlock>(act)->previous, 0u);
 }
 
 TEST_F(Allocation, CoexprBlocksRecordError305WhenTheHeapRefuses) {

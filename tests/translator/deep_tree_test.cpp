@@ -5,12 +5,19 @@
 
 #include <string>
 
+#include "runtime/sanitizer.h"
 #include "tools/translator/codegen.h"
 #include "tools/translator/frontend.h"
 
 namespace {
 
-constexpr size_t STACK_SIZE = 1024 * 1024;  // ample also under AddressSanitizer
+// Frames are several times larger under AddressSanitizer (without
+// optimisation, one compiler's more than the other's).
+#ifdef NOLT_HAVE_ASAN
+constexpr size_t STACK_SIZE = 4 * 1024 * 1024;
+#else
+constexpr size_t STACK_SIZE = 1024 * 1024;
+#endif
 
 struct Job {
   const Program* program;
