@@ -31,10 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const INTERPRETER_VARIABLES[] = {"NOERRBUF", "TRACE",   "COEXPSIZE", "STRSIZE",      "HEAPSIZE",
-                                             "STATSIZE", "STATINCR", "MSTKSIZE", "QLSIZE",       "NOLTCORE",
-                                             "NOLTHEAPLIMIT", "NOLTGCSTRESS"};
-
 bool fresh_copy(const fs::path& test, const fs::path& work) {
   std::error_code ec;
   fs::remove_all(work, ec);

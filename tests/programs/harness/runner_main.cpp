@@ -24,11 +24,6 @@
 
 namespace {
 
-// Read at start-up by the interpreter; a test sees only those it sets.
-const char* const INTERPRETER_VARIABLES[] = {"NOERRBUF", "TRACE",   "COEXPSIZE", "STRSIZE",      "HEAPSIZE",
-                                             "STATSIZE", "STATINCR", "MSTKSIZE", "QLSIZE",       "NOLTCORE",
-                                             "NOLTHEAPLIMIT", "NOLTGCSTRESS"};
-
 int usage() {
   std::fputs("usage: program-test --nlxasm PATH --vm PATH --build NAME --work DIR [--env NAME=VALUE]... TEST\n",
              stderr);
