@@ -13,13 +13,11 @@
 
 using namespace ops;
 
-// x || y. The left operand is not copied when it already ends at the free
-// end of the string region, so s := s || t in a loop copies only t.
-int op_concat(Addr args) {
-  ConvBuffer left, right;
-  const int x_kind = to_string(slot_cell(args, 1), left.addr());
-  if (x_kind == CV_FAILED) return error_with_slot(103, args, 1);
-  if (to_string(slot_cell(args, 2), right.addr()) == CV_FAILED) return error_with_slot(103, args, 2);
+namespace {
+// Joins the strings in slots 1 and 2. The left operand is not copied when
+// it already ends at the free end of the string region (and is no
+// conversion's), so s := s || t in a loop copies only t.
+int join_strings(Addr args, int x_kind) {
   if (!reserve_strings(uint64_t{str_len(slot(args, 1))} + str_len(slot(args, 2)))) return SIG_FAIL;
 
   const Descriptor x = slot(args, 1), y = slot(args, 2);
@@ -29,6 +27,17 @@ int op_concat(Addr args) {
   new_string(y.val, str_len(y));
   set_slot(args, 0, str_desc(str_len(x) + str_len(y), start));
   return SIG_RESULT;
+}
+}  // namespace
+
+// x || y.
+int op_concat(Addr args) {
+  if (is_string(slot(args, 1)) && is_string(slot(args, 2))) return join_strings(args, CV_UNCHANGED);
+  ConvBuffer left, right;
+  const int x_kind = to_string(slot_cell(args, 1), left.addr());
+  if (x_kind == CV_FAILED) return error_with_slot(103, args, 1);
+  if (to_string(slot_cell(args, 2), right.addr()) == CV_FAILED) return error_with_slot(103, args, 2);
+  return join_strings(args, x_kind);
 }
 
 // x ||| y: a new list with the elements of x followed by those of y.

@@ -21,23 +21,7 @@ bool deref_slot(Addr args, int i) {
   return true;
 }
 
-bool keep_operand(Addr args, int workspace) {
-  set_slot(args, workspace, slot(args, 1));
-  return deref_slot(args, 1);
-}
-
-namespace {
-uint32_t clamp32(uint64_t bytes) { return static_cast<uint32_t>(std::min<uint64_t>(bytes, UINT32_MAX)); }
-}  // namespace
-
-bool reserve_blocks(uint64_t bytes) {
-  if (reserve_block_space(clamp32(bytes)) == RC_OK) return true;
-  run_error(0, nullptr);
-  return false;
-}
-
-bool reserve_strings(uint64_t bytes) {
-  if (reserve_string_space(clamp32(bytes)) == RC_OK) return true;
+bool reservation_refused() {
   run_error(0, nullptr);
   return false;
 }

@@ -10,6 +10,7 @@
 
 #include "interp/calling.h"
 #include "runtime/descriptor.h"
+#include "runtime/regions.h"
 
 namespace ops {
 
@@ -21,13 +22,29 @@ inline Descriptor* slot_cell(Addr args, int i) { return arena_at<Descriptor>(arg
 bool deref_slot(Addr args, int i);
 
 // Copies the operand as passed (slot 1) into the workspace slot `workspace`
-// and dereferences slot 1 in place.
-bool keep_operand(Addr args, int workspace);
+// and dereferences slot 1 in place; a plain variable inline.
+inline bool keep_operand(Addr args, int workspace) {
+  const Descriptor d = slot(args, 1);
+  set_slot(args, workspace, d);
+  if (!is_variable(d)) return true;
+  if (!is_plain_variable(d)) return deref_slot(args, 1);
+  set_slot(args, 1, load_desc(d.val));
+  return true;
+}
 
 // Reservations of block or string space; requests beyond 32 bits cannot be
-// met either.
-bool reserve_blocks(uint64_t bytes);
-bool reserve_strings(uint64_t bytes);
+// met either. Inline while the space is free; a refusal raises its error.
+bool reservation_refused();
+
+inline uint32_t clamp32(uint64_t bytes) { return bytes > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(bytes); }
+
+inline bool reserve_blocks(uint64_t bytes) {
+  return reserve_block_space(clamp32(bytes)) == RC_OK || reservation_refused();
+}
+
+inline bool reserve_strings(uint64_t bytes) {
+  return reserve_string_space(clamp32(bytes)) == RC_OK || reservation_refused();
+}
 
 // Raises error `number` with slot i as offending value; returns SIG_FAIL
 // for the routine to return when &error converted the error.

@@ -25,7 +25,12 @@ constexpr int SECTION_WORKSPACE = 4;
 
 // The integer in slot i, or error 101 naming the slot.
 bool integer_operand(Addr args, int i, int32_t* out) {
-  if (to_integer(slot(args, i), out) == TC_INTEGER) return true;
+  const Descriptor d = slot(args, i);
+  if (is_integer(d)) {
+    *out = int_val(d);
+    return true;
+  }
+  if (to_integer(d, out) == TC_INTEGER) return true;
   error_with_slot(101, args, i);
   return false;
 }
@@ -34,6 +39,13 @@ bool integer_operand(Addr args, int i, int32_t* out) {
 uint32_t element_position(int32_t p, uint32_t n) {
   const int32_t q = to_position(p, n);
   return q == CV_FAILED || static_cast<uint32_t>(q) == n + 1 ? 0 : static_cast<uint32_t>(q);
+}
+
+// make_substring, with its commonest case inline: a string in a plain
+// variable.
+Descriptor substring_of(Descriptor operand, Descriptor value, uint32_t i, uint32_t n) {
+  if (is_plain_variable(operand)) return block_desc(TAG_SUBSTR_VAR, new_substr_var(n, i, operand));
+  return make_substring(operand, value, i, n);
 }
 
 // Character p of a string converted into a buffer, as a new string.
@@ -50,7 +62,7 @@ int subscript_string(Addr args, Descriptor text, int kind) {
   if (p == 0) return SIG_FAIL;
   if (kind == CV_CONVERTED) return converted_character(args, text, p);
   if (!reserve_blocks(sizeof(SubstrVarBlock))) return SIG_FAIL;
-  set_slot(args, 0, make_substring(slot(args, SUBSCRIPT_WORKSPACE), slot(args, 1), p, 1));
+  set_slot(args, 0, substring_of(slot(args, SUBSCRIPT_WORKSPACE), slot(args, 1), p, 1));
   return SIG_RESULT;
 }
 
@@ -101,13 +113,28 @@ bool section_bounds(int32_t i, int32_t j, uint32_t n, uint32_t* from, uint32_t* 
   *to = static_cast<uint32_t>(std::max(p1, p2));
   return true;
 }
+
+// x[i:j] on a value that is not a string: its string image, taken apart
+// into a new string, or error 110.
+int section_of_converted(Addr args, int32_t i, int32_t j) {
+  ConvBuffer buffer;
+  uint32_t from = 0, to = 0;
+  Descriptor text = slot(args, 1);
+  if (to_string(&text, buffer.addr()) == CV_FAILED) return error_with_slot(110, args, 1);
+  if (!section_bounds(i, j, str_len(text), &from, &to)) return SIG_FAIL;
+  const uint32_t n = to - from;
+  if (!reserve_strings(n)) return SIG_FAIL;
+  set_slot(args, 0, str_desc(n, new_string(text.val + from - 1, n)));
+  return SIG_RESULT;
+}
 }  // namespace
 
 // x[i]: slot 1 x (possibly a variable), slot 2 i, slot 3 the workspace.
 int op_subscript(Addr args) {
   if (!keep_operand(args, SUBSCRIPT_WORKSPACE)) return SIG_FAIL;
-  ConvBuffer buffer;
   Descriptor text = slot(args, 1);
+  if (is_string(text)) return subscript_string(args, text, CV_UNCHANGED);
+  ConvBuffer buffer;
   const int kind = to_string(&text, buffer.addr());
   if (kind != CV_FAILED) return subscript_string(args, text, kind);
   switch (slot(args, 1).tag) {
@@ -134,17 +161,9 @@ int op_section(Addr args) {
     }
     return SIG_RESULT;
   }
-  ConvBuffer buffer;
-  Descriptor text = slot(args, 1);
-  const int kind = to_string(&text, buffer.addr());
-  if (kind == CV_FAILED) return error_with_slot(110, args, 1);
+  const Descriptor text = slot(args, 1);
+  if (!is_string(text)) return section_of_converted(args, i, j);
   if (!section_bounds(i, j, str_len(text), &from, &to)) return SIG_FAIL;
-  const uint32_t n = to - from;
-  if (kind == CV_CONVERTED) {
-    if (!reserve_strings(n)) return SIG_FAIL;
-    set_slot(args, 0, str_desc(n, new_string(text.val + from - 1, n)));
-  } else {
-    set_slot(args, 0, make_substring(slot(args, SECTION_WORKSPACE), slot(args, 1), from, n));
-  }
+  set_slot(args, 0, substring_of(slot(args, SECTION_WORKSPACE), text, from, to - from));
   return SIG_RESULT;
 }

@@ -56,32 +56,21 @@ Addr init_regions(uint32_t icode_size) {
   return icode_size ? icode.base : sdata.static_region_point;
 }
 
-int reserve_block_space(uint32_t n) {
+int reserve_block_space_slow(uint32_t n) {
   if (reserve(vm.block_region, n, vm.collections_block, GC_REQUEST_BLOCK)) return RC_OK;
   record_error(-307, nullptr);
   return RC_ERROR;
 }
 
-int reserve_string_space(uint32_t n) {
+int reserve_string_space_slow(uint32_t n) {
   if (reserve(vm.string_region, n, vm.collections_string, GC_REQUEST_STRING)) return RC_OK;
   record_error(vm.qualifier_overflow ? -304 : -306, nullptr);
   return RC_ERROR;
 }
 
-Addr new_string_space(uint32_t n) {
-  Region& r = vm.string_region;
-  if (r.available() < n) system_error("string allocation botch");
-  Addr a = r.free;
-  arena_unpoison(a, n);
-  r.free += n;
-  return a;
-}
 
-Addr new_string(Addr src, uint32_t n) {
-  Addr a = new_string_space(n);
-  arena_move(a, src, n);
-  return a;
-}
+void string_allocation_botch() { system_error("string allocation botch"); }
+void block_allocation_botch() { system_error("block allocation botch"); }
 
 Addr new_string_from_host(const void* src, uint32_t n) {
   Addr a = new_string_space(n);
@@ -89,15 +78,6 @@ Addr new_string_from_host(const void* src, uint32_t n) {
   return a;
 }
 
-Addr new_block(uint32_t size, uint32_t kind) {
-  Region& r = vm.block_region;
-  if (r.available() < size) system_error("block allocation botch");
-  Addr b = r.free;
-  arena_unpoison(b, size);
-  r.free += size;
-  store32(b, kind);
-  return b;
-}
 
 Addr new_real(double x) {
   Addr b = new_block(sizeof(RealBlock), TC_REAL);
@@ -185,15 +165,6 @@ Addr new_set_elem(Descriptor member, int32_t hash) {
   e->hash = hash;
   e->next = null_desc();
   e->member = member;
-  return b;
-}
-
-Addr new_substr_var(uint32_t length, uint32_t position, Descriptor base) {
-  Addr b = new_block(sizeof(SubstrVarBlock), TC_SUBSTR_VAR);
-  auto* v = arena_at<SubstrVarBlock>(b);
-  v->length = length;
-  v->position = position;
-  v->base = base;
   return b;
 }
 

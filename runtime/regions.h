@@ -8,9 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "runtime/arena.h"
 #include "runtime/blocks.h"
+#include "runtime/collect.h"
 #include "runtime/machine_state.h"
+#include "runtime/sanitizer.h"
 #include "runtime/status.h"
 
 
@@ -25,18 +29,62 @@ inline constexpr int GC_REQUEST_HEAP = 3;
 // start-up with "insufficient memory".
 Addr init_regions(uint32_t icode_size);
 
-int reserve_block_space(uint32_t n);
-int reserve_string_space(uint32_t n);
+// Inline for the common case, where the space is free and no stress
+// collection is due; the rest (collections, errors) is out of line.
+int reserve_block_space_slow(uint32_t n);
+int reserve_string_space_slow(uint32_t n);
+
+inline int reserve_block_space(uint32_t n) {
+  if (!gc_stress_mode && vm.block_region.available() >= n) return RC_OK;
+  return reserve_block_space_slow(n);
+}
+
+inline int reserve_string_space(uint32_t n) {
+  if (!gc_stress_mode && vm.string_region.available() >= n) return RC_OK;
+  return reserve_string_space_slow(n);
+}
+
+// An allocation beyond what was reserved ends the program.
+[[noreturn]] void string_allocation_botch();
+[[noreturn]] void block_allocation_botch();
+
+// n bytes at the free end, contents left to the caller.
+inline Addr new_string_space(uint32_t n) {
+  Region& r = vm.string_region;
+  if (r.available() < n) string_allocation_botch();
+  const Addr a = r.free;
+#ifdef NOLT_HAVE_ASAN
+  arena_unpoison(a, n);
+#endif
+  r.free += n;
+  return a;
+}
 
 // n bytes at the string region's free end, a copy of the n bytes at `src`
 // (which may lie in the string region itself).
-Addr new_string(Addr src, uint32_t n);
-// n bytes at the free end, contents left to the caller.
-Addr new_string_space(uint32_t n);
+inline Addr new_string(Addr src, uint32_t n) {
+  const Addr a = new_string_space(n);
+  // n is within the region's size, so both ranges lie inside the arena's
+  // reservation.
+  if (n) std::memmove(arena_base + a, arena_base + src, n);
+  return a;
+}
+
 // A copy of host bytes.
 Addr new_string_from_host(const void* src, uint32_t n);
 
-Addr new_block(uint32_t size, uint32_t kind);
+inline Addr new_block(uint32_t size, uint32_t kind) {
+  Region& r = vm.block_region;
+  if (r.available() < size) block_allocation_botch();
+  const Addr b = r.free;
+#ifdef NOLT_HAVE_ASAN
+  arena_unpoison(b, size);
+#endif
+  r.free += size;
+  store32(b, kind);
+  return b;
+}
+
 Addr new_real(double x);
 Addr new_cset();
 Addr new_file(uint32_t stream, uint32_t status, Descriptor name);
@@ -47,7 +95,14 @@ Addr new_table(Descriptor default_value);
 Addr new_table_elem();
 Addr new_set();
 Addr new_set_elem(Descriptor member, int32_t hash);
-Addr new_substr_var(uint32_t length, uint32_t position, Descriptor base);
+inline Addr new_substr_var(uint32_t length, uint32_t position, Descriptor base) {
+  const Addr b = new_block(sizeof(SubstrVarBlock), TC_SUBSTR_VAR);
+  auto* v = arena_at<SubstrVarBlock>(b);
+  v->length = length;
+  v->position = position;
+  v->base = base;
+  return b;
+}
 Addr new_table_elem_var(Descriptor table, Descriptor key, int32_t hash);
 Addr new_refresh(uint32_t entry, uint32_t saved, uint32_t locals);
 

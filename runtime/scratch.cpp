@@ -55,16 +55,15 @@ void release_scratch(ScratchStack& s) {
   s = ScratchStack{};
 }
 
-Addr scratch_take(uint32_t n) {
+Addr scratch_take_slow(uint32_t size) {
   ScratchStack& s = *current_scratch;
-  uint32_t size = (n + 3) & ~3u;
-  if (s.end - s.top < size && (size > CHUNK_SIZE || !next_chunk(s))) run_error_fatal(-302, nullptr);
+  if (size > CHUNK_SIZE || !next_chunk(s)) run_error_fatal(-302, nullptr);
   Addr a = s.top;
   s.top += size;
   return a;
 }
 
-void scratch_release(Addr a) {
+void scratch_release_slow(Addr a) {
   ScratchStack& s = *current_scratch;
   // Releases come in reverse order of takes, so an address below the current
   // chunk belongs to the chunk before it.

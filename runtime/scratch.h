@@ -47,9 +47,28 @@ ScratchStack coexpr_scratch_stack();
 void release_scratch(ScratchStack& s);
 
 // Takes `n` bytes (4-aligned) from the current scratch stack; release in
-// reverse order of taking.
-Addr scratch_take(uint32_t n);
-void scratch_release(Addr a);
+// reverse order of taking. Inline for the common case, where the current
+// chunk has the room or holds the address; the rest is out of line.
+Addr scratch_take_slow(uint32_t size);
+void scratch_release_slow(Addr a);
+
+inline Addr scratch_take(uint32_t n) {
+  ScratchStack& s = *current_scratch;
+  const uint32_t size = (n + 3) & ~3u;
+  if (s.end - s.top < size) return scratch_take_slow(size);
+  const Addr a = s.top;
+  s.top += size;
+  return a;
+}
+
+inline void scratch_release(Addr a) {
+  ScratchStack& s = *current_scratch;
+  if (s.growable && (a < s.base || a > s.end)) {
+    scratch_release_slow(a);
+    return;
+  }
+  s.top = a;
+}
 
 class ConvBuffer {
  public:
