@@ -9,7 +9,7 @@ namespace {
 ActivatorEntry* entry(Addr block, uint32_t k) { return &arena_at<ActivatorBlock>(block)->entries[k - 1]; }
 }  // namespace
 
-int push_activator(Addr c, Addr a) {
+int push_activator_slow(Addr c, Addr a) {
   auto* co = arena_at<CoexprBlock>(c);
   Addr b = co->activators;
   uint32_t k = b ? arena_at<ActivatorBlock>(b)->entry_count : 0;
@@ -30,7 +30,7 @@ int push_activator(Addr c, Addr a) {
   return RC_OK;
 }
 
-Addr pop_activator(Addr c) {
+Addr pop_activator_slow(Addr c) {
   Addr b = arena_at<CoexprBlock>(c)->activators;
   if (b && arena_at<ActivatorBlock>(b)->entry_count == 0) {
     Addr below = arena_at<ActivatorBlock>(b)->previous;

@@ -3,11 +3,40 @@
 #pragma once
 
 #include "runtime/arena.h"
+#include "runtime/blocks.h"
+#include "runtime/status.h"
+
+// The general cases of the two below: a new block, a drained one, errors.
+int push_activator_slow(Addr c, Addr a);
+Addr pop_activator_slow(Addr c);
 
 // Records activator `a` on `c`'s stack: RC_OK, or RC_ERROR with error 305.
-int push_activator(Addr c, Addr a);
+// Inline while the top block has the entry or the room for it.
+inline int push_activator(Addr c, Addr a) {
+  const Addr b = arena_at<CoexprBlock>(c)->activators;
+  if (b == 0) return push_activator_slow(c, a);
+  auto* block = arena_at<ActivatorBlock>(b);
+  const uint32_t k = block->entry_count;
+  if (k > 0 && block->entries[k - 1].activator == a) {
+    ++block->entries[k - 1].repeat;
+    return RC_OK;
+  }
+  if (k + 1 > ACTIVATOR_ENTRIES) return push_activator_slow(c, a);
+  block->entries[k] = {1, a};
+  block->entry_count = static_cast<uint16_t>(k + 1);
+  return RC_OK;
+}
+
 // Removes one activation from the top and returns its activator; an empty
-// stack is an internal error.
-Addr pop_activator(Addr c);
+// stack is an internal error. Inline while the top block has entries.
+inline Addr pop_activator(Addr c) {
+  const Addr b = arena_at<CoexprBlock>(c)->activators;
+  if (b == 0 || arena_at<ActivatorBlock>(b)->entry_count == 0) return pop_activator_slow(c);
+  auto* block = arena_at<ActivatorBlock>(b);
+  ActivatorEntry& top = block->entries[block->entry_count - 1];
+  const Addr activator = top.activator;
+  if (top.repeat-- == 1) --block->entry_count;
+  return activator;
+}
 // The most recent activator, without removing it (0 when there is none).
 Addr top_activator(Addr c);

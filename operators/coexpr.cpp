@@ -24,7 +24,12 @@ enum SwitchReason : int16_t { REASON_ACTIVATION = 10, REASON_RESULT = 11, REASON
 // that the slot itself stays as it is). False after a converted error.
 bool value_leaving(Addr slot, Descriptor* value) {
   Addr cell = sdata.transfer_cell;
-  store_desc(cell, load_desc(slot));
+  const Descriptor v = load_desc(slot);
+  store_desc(cell, v);
+  if (!is_variable(v)) {
+    *value = v;
+    return true;
+  }
   if (dereference_if_local(cell) == RC_ERROR) {
     run_error(0, nullptr);
     return false;
@@ -182,7 +187,9 @@ bool coexpr_activate(Addr x_slot) {
   vm.trace_args = x_slot - 8;
   vm.last_opcode = OP_ACTIVATE;
   Descriptor target = load_desc(x_slot + 8);
-  if (is_variable(target) && deref(&target) == RC_ERROR) {
+  if (is_plain_variable(target))
+    target = load_desc(target.val);
+  else if (is_variable(target) && deref(&target) == RC_ERROR) {
     run_error(0, nullptr);
     return false;
   }

@@ -60,6 +60,7 @@ struct MachineContext {
 };
 
 std::vector<std::unique_ptr<MachineContext>> contexts;  // by slot; the objects never move
+std::vector<MachineContext*> slots;                     // the same, for the checks on every switch
 std::vector<uint32_t> free_slots;
 struct Mapping {
   uint8_t* base;
@@ -188,11 +189,18 @@ void switch_context(MachineContext& from, MachineContext& to) {
   finish_switch(fake_stack);
 }
 
+// The context that the block's handle names, when the block owns it.
+MachineContext* owned_context(Addr block) {
+  const uint32_t index = arena_at<CoexprBlock>(block)->context[0] - 1;  // a handle of 0 wraps
+  if (index >= slots.size()) return nullptr;
+  MachineContext* c = slots[index];
+  return c->owner == block ? c : nullptr;
+}
+
 MachineContext& context_of(Addr block) {
-  uint32_t handle = arena_at<CoexprBlock>(block)->context[0];
-  if (handle == 0 || handle > contexts.size() || contexts[handle - 1]->owner != block)
-    system_error("invalid co-expression context");
-  return *contexts[handle - 1];
+  MachineContext* c = owned_context(block);
+  if (c == nullptr) system_error("invalid co-expression context");
+  return *c;
 }
 
 MachineContext& new_context(Addr block, size_t stack_size) {
@@ -203,6 +211,7 @@ MachineContext& new_context(Addr block, size_t stack_size) {
   } else {
     slot = static_cast<uint32_t>(contexts.size());
     contexts.push_back(std::make_unique<MachineContext>());
+    slots.push_back(contexts.back().get());
   }
   MachineContext& c = *contexts[slot];
   c.owner = block;
@@ -243,10 +252,7 @@ void run_on_main_context(Addr main_block, void (*body)()) {
   std::abort();  // the main context never switches back to the process stack
 }
 
-bool owns_context(Addr block) {
-  uint32_t handle = arena_at<CoexprBlock>(block)->context[0];
-  return handle != 0 && handle <= contexts.size() && contexts[handle - 1]->owner == block;
-}
+bool owns_context(Addr block) { return owned_context(block) != nullptr; }
 
 bool make_context(Addr block) {
   return owns_context(block) || new_context(block, COEXPR_STACK_SIZE).owner == block;
@@ -268,14 +274,14 @@ void coswitch(Addr from, Addr to, bool first) {
 }
 
 void release_context(Addr block) {
-  uint32_t handle = arena_at<CoexprBlock>(block)->context[0];
-  if (handle == 0 || handle > contexts.size() || contexts[handle - 1]->owner != block) return;
-  MachineContext& c = *contexts[handle - 1];
+  MachineContext* owned = owned_context(block);
+  if (owned == nullptr) return;
+  MachineContext& c = *owned;
   if (&c == running) system_error("release of the running co-expression");
   release_scratch(c.scratch);
   unmap_stack(c);
   c.owner = 0;
-  free_slots.push_back(handle - 1);
+  free_slots.push_back(arena_at<CoexprBlock>(block)->context[0] - 1);
 }
 
 void stack_guard_fault() {
@@ -295,6 +301,7 @@ void reset_contexts() {
     unmap_stack(*c);
   }
   contexts.clear();
+  slots.clear();
   free_slots.clear();
   running = nullptr;
   starting = nullptr;
