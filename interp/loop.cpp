@@ -20,6 +20,7 @@
 
 #include "interp/errors.h"
 #include "interp/fast_ops.h"
+#include "interp/fused_handlers.h"
 #include "interp/invoke.h"
 #include "interp/loop_memory.h"
 #include "interp/machine_stack.h"
@@ -110,11 +111,12 @@ constexpr Addr EF_DEPTH = offsetof(ExprFrame, depth);
 }  // namespace
 
 int interp(int kind, Addr args) {
-  static void* dispatch[OPCODE_LIMIT];
+  static void* dispatch[FUSED_LIMIT];
   if (__builtin_expect(dispatch[0] == nullptr, 0)) {
     for (void*& target : dispatch) target = &&unknown_opcode;
 #define OPCODE(code, name, operands, twin) dispatch[code] = &&name;
 #include "interp/opcodes.def"
+    FUSED_DISPATCH_ENTRIES
   }
 
   const ArenaView mem{arena_base};
@@ -153,7 +155,7 @@ int interp(int kind, Addr args) {
     COUNT_STEP();                                                   \
     opcode = mem.half(ipc);                                         \
     ipc += 2;                                                       \
-    if (__builtin_expect(opcode >= OPCODE_LIMIT, 0)) goto unknown_opcode; \
+    if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;  \
     goto* dispatch[opcode];                                         \
   } while (0)
 // Goes straight to the handler at `label` when the next instruction is `op`,
@@ -205,6 +207,8 @@ int interp(int kind, Addr args) {
     SET_PROC_FRAME(pf_.saved_proc_frame);                \
   } while (0)
 
+  // A program starts: no sequence of its code has been fused yet.
+  if (kind == 0 && vm.interp_depth == 0 && vm.current_coexpr.val == vm.main_coexpr.val) fused_code_reset();
   depth = ++vm.interp_depth;
   if (depth > 1) check_machine_stack();
   RELOAD();
@@ -460,6 +464,7 @@ OP_ONCE : {
 OP_PUSH_INT:
 push_int : {
   PUSH(int_desc(static_cast<int32_t>(OPERAND())));
+  if (is_fusing_operator(mem.half(ipc))) fuse_after_push_constant(ipc - 6);
   NEXT;
 }
 
@@ -604,6 +609,7 @@ OP_FRAME : {
   const int32_t rel = static_cast<int32_t>(OPERAND());
   const Addr target = ipc + rel;
   RESOLVE(OP_FRAME_ABS, target);
+  fuse_after_frame(ipc - 6);
   PUSH_EXPR_FRAME(target);
   NEXT;
 }
@@ -639,8 +645,11 @@ proc_fail_depth_test : {
 OP_PUSH_NULL:
 push_null : {
   PUSH(null_desc());
-  FOLLOW(OP_LOCAL_VAR, local_var);
-  FOLLOW(OP_ARG_VAR, arg_var);
+  if (mem.half(ipc) == OP_LOCAL_VAR || mem.half(ipc) == OP_ARG_VAR) {
+    if (fused_mark_at(ipc - 2) == 0) fuse_after_push_null(ipc - 2);
+    FOLLOW(OP_LOCAL_VAR, local_var);
+    FOLLOW(OP_ARG_VAR, arg_var);
+  }
   NEXT;
 }
 
@@ -699,6 +708,7 @@ OP_PROC_SUSPEND : {
 
 OP_PUSH_ONE : {
   PUSH(int_desc(1));
+  if (is_fusing_operator(mem.half(ipc))) fuse_after_push_constant(ipc - 2);
   NEXT;
 }
 
@@ -797,6 +807,8 @@ OP_HALT : {
   SAVE();
   return 0;
 }
+
+  FUSED_HANDLERS
 
   // Every opcode of the table has a case above; the rest end up here.
 unknown_opcode:

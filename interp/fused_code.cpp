@@ -1,0 +1,128 @@
+#include "interp/fused_code.h"
+
+#include <vector>
+
+#include "runtime/machine_state.h"
+
+FusedMarks fused_marks;
+
+namespace {
+std::vector<uint8_t> mark_bytes;
+
+// The opcode that was at `at` before any fusing.
+uint16_t original_opcode(Addr at) {
+  const uint16_t op = load16(at);
+  if (op >= FUSED_FIRST && op < FUSED_LIMIT && is_fused_at(at, op)) return fused_first_instruction(op);
+  return op;
+}
+
+// Reads instructions one after another, never past the end of the code area.
+class CodeReader {
+ public:
+  explicit CodeReader(Addr at) : at_(at) {}
+
+  // The original opcode of the next instruction, stepping over it; 0 when it
+  // is no opcode or does not lie wholly inside the code area.
+  uint16_t take() {
+    const Addr code = fused_marks.code, end = code + fused_marks.size;
+    if (at_ < code || at_ > end || end - at_ < 2) return 0;
+    const uint16_t op = original_opcode(at_);
+    const OpcodeInfo* info = opcode_info(op);
+    if (!info) return 0;
+    const uint32_t size = static_cast<uint32_t>(instruction_size(info->operands));
+    if (end - at_ < size) return 0;
+    at_ += size;
+    return op;
+  }
+
+ private:
+  Addr at_;
+};
+
+int variable_kind(uint16_t op) { return op == OP_LOCAL_VAR ? 0 : op == OP_ARG_VAR ? 1 : -1; }
+int constant_kind(uint16_t op) { return op == OP_PUSH_INT ? 0 : op == OP_PUSH_ONE ? 1 : -1; }
+
+// What follows a push_null: the fused opcode (0: none) and whether the
+// sequence is an assignment or a comparison, for the framed families.
+struct NullSequence {
+  uint16_t fused = 0;
+  int index = -1;  // the operator's family index
+  int shape = 0;
+  bool assignment = false;
+};
+
+// Matches the instructions after a push_null, which `r` is positioned after.
+NullSequence match_after_null(CodeReader& r) {
+  NullSequence s;
+  const int variable = variable_kind(r.take());
+  if (variable < 0) return s;
+  s.fused = variable == 0 ? OPF_NULL_LOCAL : OPF_NULL_ARG;
+  const uint16_t second = r.take();
+  if (second == OP_PUSH_NULL && variable == 0) {
+    if (variable_kind(r.take()) != 0) return s;
+    const int constant = constant_kind(r.take());
+    const int index = fused_binop_index(r.take());
+    if (constant < 0 || index < 0 || index >= FUSED_ARITHMETIC_COUNT || r.take() != OP_ASSIGN) return s;
+    s.shape = constant;
+    s.index = index;
+    s.assignment = true;
+    s.fused = static_cast<uint16_t>(OPF_ASSIGN + s.shape * FUSED_ARITHMETIC_COUNT + index);
+    return s;
+  }
+  const int constant = constant_kind(second);
+  if (constant < 0) return s;
+  const int index = fused_binop_index(r.take());
+  if (index < 0) return s;
+  s.shape = variable * 2 + constant;
+  s.index = index;
+  s.fused = static_cast<uint16_t>(OPF_BINOP + s.shape * FUSED_BINOP_COUNT + index);
+  return s;
+}
+
+void write_fused(Addr at, uint16_t fused) {
+  fused_marks.bytes[at - fused_marks.code] = fused ? fused_mark(fused) : FUSED_TRIED;
+  if (fused) store16(at, fused);
+}
+
+bool untried(Addr at) { return fused_mark_at(at) == 0; }
+}  // namespace
+
+void fused_code_reset() {
+  const Addr code = vm.icode.code;
+  const uint32_t size = vm.icode.records > code ? vm.icode.records - code : 0;
+  mark_bytes.assign(size, 0);
+  fused_marks = {mark_bytes.data(), code, size};
+}
+
+void fuse_after_push_null(Addr at) {
+  if (!untried(at)) return;
+  CodeReader r(at);
+  r.take();
+  write_fused(at, match_after_null(r).fused);
+}
+
+void fuse_after_push_constant(Addr at) {
+  if (!untried(at)) return;
+  CodeReader r(at);
+  const int constant = constant_kind(r.take());
+  const int index = fused_binop_index(r.take());
+  write_fused(at, constant >= 0 && index >= 0 ? static_cast<uint16_t>(OPF_TOP + constant * FUSED_BINOP_COUNT + index) : 0);
+}
+
+void fuse_after_frame(Addr at) {
+  if (!untried(at)) return;
+  CodeReader r(at);
+  r.take();
+  uint16_t fused = 0;
+  if (r.take() == OP_PUSH_NULL) {
+    const NullSequence s = match_after_null(r);
+    if (s.index >= 0 && r.take() == OP_UNFRAME) {
+      if (s.assignment)
+        fused = static_cast<uint16_t>(OPF_SET + s.shape * FUSED_ARITHMETIC_COUNT + s.index);
+      else if (s.index >= FUSED_ARITHMETIC_COUNT)
+        fused = static_cast<uint16_t>(OPF_TEST + s.shape * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + s.index -
+                                      FUSED_ARITHMETIC_COUNT);
+    }
+  }
+  write_fused(at, fused);
+}

@@ -1,0 +1,255 @@
+// The handlers of the fused opcodes (fused_opcodes.h), as macros that the
+// instruction loop expands inside its own body: FUSED_DISPATCH_ENTRIES fills
+// their entries of the dispatch table, FUSED_HANDLERS places the handlers.
+// They use the loop's registers, macros and labels.
+//
+// A fused handler makes exactly the stores the unfused instructions would
+// make, in the same order: the stack slots (so the stack reads the same, even
+// above its top, and a push running into the stack's guard page faults at the
+// same store with the same registers written back), then `trace_args`,
+// `last_opcode`, `ipc` and `stack_top` as each operator writes them, then the
+// results. Whenever a fast condition fails (an operand that is no integer,
+// overflow, division by zero) it goes to the operator's own handler with the
+// stack and `ipc` as they are just before that operator, so everything else
+// happens as without fusing. A sequence's expression frame is made and
+// removed as the frame and unframe instructions would.
+#pragma once
+
+#include "interp/fused_code.h"
+#include "interp/step_budget.h"
+
+#ifdef NOLT_STEP_BUDGET
+#define COUNT_STEPS(n) ((step_budget -= (n)) < 0 ? step_budget_check() : (void)0)
+#else
+#define COUNT_STEPS(n) ((void)0)
+#endif
+
+// The opcode just fetched is an unimplemented one unless the loop wrote it.
+#define FUSED_CHECK(fused) \
+  if (!is_fused_at(ipc - 2, (fused))) goto unknown_opcode
+
+// The variable that local_var (kind 0) or arg_var (1) with its operand at `at` pushes.
+#define FUSED_VAR(kind, at) (((kind) == 0 ? pfp + sizeof(ProcFrame) : abp + 8) + 8 * (mem.word(at) & 0xFFFF))
+// The value that push_int (kind 0) with its operand at `at`, or push_one (1), pushes.
+#define FUSED_CONST(kind, at) ((kind) == 0 ? int_desc(static_cast<int32_t>(mem.word(at))) : int_desc(1))
+#define FUSED_CONST_SIZE(kind) ((kind) == 0 ? 6u : 2u)
+
+// Pushes the three slots of a binary operator: the result slot, the variable
+// `var`, and the constant `y`. `args` receives the argument array.
+#define FUSED_PUSH_OPERANDS(args, var, y) \
+  const Addr args = sp + 4;               \
+  mem.set_desc(args, null_desc());        \
+  mem.set_desc(args + 8, var_desc(var));  \
+  mem.set_desc(args + 16, y);             \
+  sp = args + 20
+
+// What the operator handler does before its fast path.
+#define FUSED_OPERATOR_ENTRY(op, args) \
+  (vm.trace_args = (args), vm.last_opcode = (op), vm.ipc = ipc, vm.stack_top = sp)
+
+// The operator `op` on its argument array `args` whose left operand
+// dereferences to `x_value` and whose right operand is the integer `y`, with
+// `ipc` after the operator: the operator's fast path, then its usual successor.
+#define FUSED_OPERATE(op, args, x_value, y)                                 \
+  do {                                                                      \
+    const Descriptor x_ = (x_value);                                        \
+    if (x_.tag != TAG_INTEGER) goto op;                                     \
+    FUSED_OPERATOR_ENTRY(op, args);                                         \
+    mem.set_desc((args) + 8, x_);                                           \
+    if constexpr (fused_binop_index(op) < FUSED_ARITHMETIC_COUNT) {         \
+      int32_t r_;                                                           \
+      if (!integer_arithmetic<op>(int_val(x_), int_val(y), &r_)) goto op;   \
+      mem.set_desc(args, int_desc(r_));                                     \
+      sp = (args) + 4;                                                      \
+      FOLLOW(OP_ASSIGN, OP_ASSIGN);                                         \
+    } else {                                                                \
+      if (!integer_relation<op>(int_val(x_), int_val(y))) goto fail;        \
+      mem.set_desc(args, y);                                                \
+      sp = (args) + 4;                                                      \
+      FOLLOW(OP_UNFRAME, unframe);                                          \
+    }                                                                       \
+    NEXT;                                                                   \
+  } while (0)
+
+// Pushes the expression frame of the frame instruction at `where` (resolved).
+#define FUSED_PUSH_FRAME(where)                                         \
+  const Addr frame_ = sp + 4;                                           \
+  *mem.at<ExprFrame>(frame_) = {mem.word((where) + 2), efp, gfp, depth}; \
+  efp = frame_;                                                      \
+  gfp = 0;                                                           \
+  sp = frame_ + 12
+
+// push_null; local_var|arg_var
+#define FUSED_NULL_HANDLER(fused, label, variable_label) \
+  label : {                                              \
+    FUSED_CHECK(fused);                                  \
+    PUSH(null_desc());                                   \
+    COUNT_STEPS(1);                                      \
+    ipc += 2;                                            \
+    goto variable_label;                                 \
+  }
+
+// push_null; local_var|arg_var; push_int|push_one; op
+#define FUSED_BINOP_HANDLER(S, shape, index, op)                  \
+  fused_binop_##S##_##op : {                                      \
+    FUSED_CHECK(OPF_BINOP + (shape) * FUSED_BINOP_COUNT + (index)); \
+    const Addr at_ = ipc - 2;                                     \
+    const Addr var_ = FUSED_VAR((shape) / 2, at_ + 4);            \
+    const Descriptor y_ = FUSED_CONST((shape) % 2, at_ + 10);     \
+    ipc = at_ + 10 + FUSED_CONST_SIZE((shape) % 2);               \
+    COUNT_STEPS(3);                                               \
+    FUSED_PUSH_OPERANDS(args_, var_, y_);                         \
+    FUSED_OPERATE(op, args_, mem.desc(var_), y_);                 \
+  }
+
+// push_int|push_one; op, the left operand already on the stack
+#define FUSED_TOP_HANDLER(C, constant, index, op)                       \
+  fused_top_##C##_##op : {                                              \
+    FUSED_CHECK(OPF_TOP + (constant) * FUSED_BINOP_COUNT + (index));    \
+    const Addr at_ = ipc - 2;                                           \
+    const Descriptor y_ = FUSED_CONST(constant, at_ + 2);               \
+    ipc = at_ + 2 + FUSED_CONST_SIZE(constant);                         \
+    COUNT_STEPS(1);                                                     \
+    PUSH(y_);                                                           \
+    const Addr args_ = sp - 20;                                         \
+    Descriptor left_ = mem.desc(args_ + 8);                             \
+    if (is_variable(left_)) {                                           \
+      if (!is_plain_variable(left_)) goto op;                           \
+      left_ = mem.desc(left_.val);                                      \
+    }                                                                   \
+    FUSED_OPERATE(op, args_, left_, y_);                                \
+  }
+
+// frame; push_null; local_var|arg_var; push_int|push_one; comparison; unframe.
+// The frame's words stay intact to the end (nothing here stores below the
+// operands), so the frame is removed from the registers saved here.
+#define FUSED_TEST_HANDLER(S, shape, index, op)                                                        \
+  fused_test_##S##_##op : {                                                                            \
+    FUSED_CHECK(OPF_TEST + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -          \
+                FUSED_ARITHMETIC_COUNT);                                                               \
+    const Addr at_ = ipc - 2;                                                                          \
+    const Addr outer_efp_ = efp, outer_gfp_ = gfp;                                                     \
+    FUSED_PUSH_FRAME(at_);                                                                             \
+    const Addr var_ = FUSED_VAR((shape) / 2, at_ + 10);                                                \
+    const Descriptor y_ = FUSED_CONST((shape) % 2, at_ + 16);                                          \
+    ipc = at_ + 16 + FUSED_CONST_SIZE((shape) % 2);                                                    \
+    COUNT_STEPS(4);                                                                                    \
+    FUSED_PUSH_OPERANDS(args_, var_, y_);                                                              \
+    const Descriptor x_ = mem.desc(var_);                                                              \
+    if (x_.tag != TAG_INTEGER) goto op;                                                                \
+    FUSED_OPERATOR_ENTRY(op, args_);                                                                   \
+    mem.set_desc(args_ + 8, x_);                                                                       \
+    efp = outer_efp_;                                                                                  \
+    gfp = outer_gfp_;                                                                                  \
+    sp = frame_ - 4;                                                                                   \
+    if (!integer_relation<op>(int_val(x_), int_val(y_))) {                                             \
+      ipc = mem.word(at_ + 2);                                                                         \
+      if (ipc != 0) NEXT;                                                                              \
+      goto fail;                                                                                       \
+    }                                                                                                  \
+    mem.set_desc(args_, y_);                                                                           \
+    ipc += 2;                                                                                          \
+    COUNT_STEPS(1);                                                                                    \
+    FOLLOW(OP_JUMP_ABS, jump_abs);                                                                     \
+    NEXT;                                                                                              \
+  }
+
+// push_null; local_var; push_null; local_var; push_int|push_one; arithmetic;
+// assign, starting at `at`: the assignment's fast path, ending with `ipc`
+// after the assign.
+#define FUSED_ASSIGN_BODY(constant, op, at)                                         \
+  const Addr target_var_ = FUSED_VAR(0, (at) + 4);                                  \
+  const Addr source_var_ = FUSED_VAR(0, (at) + 12);                                 \
+  const Descriptor y_ = FUSED_CONST(constant, (at) + 18);                           \
+  ipc = (at) + 18 + FUSED_CONST_SIZE(constant);                                     \
+  COUNT_STEPS(5);                                                                   \
+  const Addr assign_args_ = sp + 4;                                                 \
+  mem.set_desc(assign_args_, null_desc());                                          \
+  mem.set_desc(assign_args_ + 8, var_desc(target_var_));                            \
+  sp = assign_args_ + 12;                                                           \
+  FUSED_PUSH_OPERANDS(args_, source_var_, y_);                                      \
+  const Descriptor x_ = mem.desc(source_var_);                                      \
+  if (x_.tag != TAG_INTEGER) goto op;                                               \
+  FUSED_OPERATOR_ENTRY(op, args_);                                                  \
+  mem.set_desc(args_ + 8, x_);                                                      \
+  int32_t r_;                                                                       \
+  if (!integer_arithmetic<op>(int_val(x_), int_val(y_), &r_)) goto op;              \
+  mem.set_desc(args_, int_desc(r_));                                                \
+  sp = args_ + 4;                                                                   \
+  ipc += 2;                                                                         \
+  COUNT_STEPS(1);                                                                   \
+  FUSED_OPERATOR_ENTRY(OP_ASSIGN, assign_args_);                                    \
+  mem.set_desc(assign_args_, var_desc(target_var_));                                \
+  mem.set_desc(target_var_, int_desc(r_));                                          \
+  sp = assign_args_ + 4
+
+#define FUSED_ASSIGN_HANDLER(S, constant, index, op)                          \
+  fused_assign_##S##_##op : {                                                 \
+    FUSED_CHECK(OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
+    const Addr at_ = ipc - 2;                                                 \
+    FUSED_ASSIGN_BODY(constant, op, at_);                                     \
+    FOLLOW(OP_UNFRAME, unframe);                                              \
+    NEXT;                                                                     \
+  }
+
+// frame; the assignment above; unframe. The assignment may store into the
+// frame (a variable's address is not checked), so the frame is removed by
+// the unframe instruction's own handler.
+#define FUSED_SET_HANDLER(S, constant, index, op)                          \
+  fused_set_##S##_##op : {                                                 \
+    FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
+    const Addr at_ = ipc - 2;                                              \
+    FUSED_PUSH_FRAME(at_);                                                 \
+    (void)frame_;                                                          \
+    COUNT_STEPS(1);                                                        \
+    FUSED_ASSIGN_BODY(constant, op, at_ + 6);                              \
+    ipc += 2;                                                              \
+    COUNT_STEPS(1);                                                        \
+    goto unframe;                                                          \
+  }
+
+#define FUSED_SHAPE_HANDLERS(S, shape) \
+  FUSED_BINOPS(FUSED_BINOP_HANDLER, S, shape) FUSED_COMPARISONS(FUSED_TEST_HANDLER, S, shape)
+
+#define FUSED_HANDLERS                                                                                  \
+  FUSED_NULL_HANDLER(OPF_NULL_LOCAL, fused_null_local, local_var)                                       \
+  FUSED_NULL_HANDLER(OPF_NULL_ARG, fused_null_arg, arg_var)                                             \
+  FUSED_SHAPE_HANDLERS(LK, SHAPE_LK)                                                                    \
+  FUSED_SHAPE_HANDLERS(L1, SHAPE_L1)                                                                    \
+  FUSED_SHAPE_HANDLERS(AK, SHAPE_AK)                                                                    \
+  FUSED_SHAPE_HANDLERS(A1, SHAPE_A1)                                                                    \
+  FUSED_BINOPS(FUSED_TOP_HANDLER, K, 0)                                                                 \
+  FUSED_BINOPS(FUSED_TOP_HANDLER, ONE, 1)                                                               \
+  FUSED_ARITHMETIC(FUSED_ASSIGN_HANDLER, LK, 0)                                                         \
+  FUSED_ARITHMETIC(FUSED_ASSIGN_HANDLER, L1, 1)                                                         \
+  FUSED_ARITHMETIC(FUSED_SET_HANDLER, LK, 0)                                                            \
+  FUSED_ARITHMETIC(FUSED_SET_HANDLER, L1, 1)
+
+// Dispatch table entries.
+#define FUSED_BINOP_ENTRY(S, shape, index, op) \
+  dispatch[OPF_BINOP + (shape) * FUSED_BINOP_COUNT + (index)] = &&fused_binop_##S##_##op;
+#define FUSED_TEST_ENTRY(S, shape, index, op)                                                  \
+  dispatch[OPF_TEST + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -       \
+           FUSED_ARITHMETIC_COUNT] = &&fused_test_##S##_##op;
+#define FUSED_TOP_ENTRY(C, constant, index, op) \
+  dispatch[OPF_TOP + (constant) * FUSED_BINOP_COUNT + (index)] = &&fused_top_##C##_##op;
+#define FUSED_ASSIGN_ENTRY(S, constant, index, op) \
+  dispatch[OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index)] = &&fused_assign_##S##_##op;
+#define FUSED_SET_ENTRY(S, constant, index, op) \
+  dispatch[OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index)] = &&fused_set_##S##_##op;
+#define FUSED_SHAPE_ENTRIES(S, shape) \
+  FUSED_BINOPS(FUSED_BINOP_ENTRY, S, shape) FUSED_COMPARISONS(FUSED_TEST_ENTRY, S, shape)
+
+#define FUSED_DISPATCH_ENTRIES                     \
+  dispatch[OPF_NULL_LOCAL] = &&fused_null_local;   \
+  dispatch[OPF_NULL_ARG] = &&fused_null_arg;       \
+  FUSED_SHAPE_ENTRIES(LK, SHAPE_LK)                \
+  FUSED_SHAPE_ENTRIES(L1, SHAPE_L1)                \
+  FUSED_SHAPE_ENTRIES(AK, SHAPE_AK)                \
+  FUSED_SHAPE_ENTRIES(A1, SHAPE_A1)                \
+  FUSED_BINOPS(FUSED_TOP_ENTRY, K, 0)              \
+  FUSED_BINOPS(FUSED_TOP_ENTRY, ONE, 1)            \
+  FUSED_ARITHMETIC(FUSED_ASSIGN_ENTRY, LK, 0)      \
+  FUSED_ARITHMETIC(FUSED_ASSIGN_ENTRY, L1, 1)      \
+  FUSED_ARITHMETIC(FUSED_SET_ENTRY, LK, 0)         \
+  FUSED_ARITHMETIC(FUSED_SET_ENTRY, L1, 1)
