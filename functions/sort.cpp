@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "functions/builtins.h"
 #include "functions/function_support.h"
@@ -77,13 +78,29 @@ bool reserve_blocks(uint64_t bytes) {
   return false;
 }
 
+// Sorts n entries at first_slot when every one is an integer, and says
+// whether it did. Equal integers are the same value, so the order of ties
+// cannot show, and any sorting algorithm gives the shell sort's result.
+bool sort_integers(Addr first_slot, uint32_t n) {
+  static std::vector<int32_t> values;
+  values.clear();
+  for (uint32_t k = 0; k < n; ++k) {
+    const Descriptor d = load_desc(first_slot + 8 * k);
+    if (d.tag != TAG_INTEGER) return false;
+    values.push_back(int_val(d));
+  }
+  std::sort(values.begin(), values.end());
+  for (uint32_t k = 0; k < n; ++k) store_desc(first_slot + 8 * k, int_desc(values[k]));
+  return true;
+}
+
 int sort_list(Addr args) {
   const uint32_t n = arena_at<ListBlock>(slot(args, 1).val)->size;
   auto* source = arena_at<Descriptor>(arg_slot(args, 1));
   auto* sorted = arena_at<Descriptor>(arg_slot(args, 0));
   if (copy_list_section(source, sorted, 1, n + 1) == RC_ERROR) return raise_recorded();
   const Addr first_slot = arena_at<ListBlock>(slot(args, 0).val)->head.val + SLOTS_OFFSET;
-  shell_sort(first_slot, n, 8, descriptor_order);
+  if (!sort_integers(first_slot, n)) shell_sort(first_slot, n, 8, descriptor_order);
   return SIG_RESULT;
 }
 

@@ -134,15 +134,17 @@ int op_subscript(Addr args) {
   if (!keep_operand(args, SUBSCRIPT_WORKSPACE)) return SIG_FAIL;
   Descriptor text = slot(args, 1);
   if (is_string(text)) return subscript_string(args, text, CV_UNCHANGED);
-  ConvBuffer buffer;
-  const int kind = to_string(&text, buffer.addr());
-  if (kind != CV_FAILED) return subscript_string(args, text, kind);
-  switch (slot(args, 1).tag) {
+  // Structures have no string image: they need no conversion buffer.
+  switch (text.tag) {
     case TAG_LIST: return subscript_list(args);
     case TAG_TABLE: return subscript_table(args);
     case TAG_RECORD: return subscript_record(args);
-    default: return error_with_slot(114, args, 1);
+    default: break;
   }
+  ConvBuffer buffer;
+  const int kind = to_string(&text, buffer.addr());
+  if (kind != CV_FAILED) return subscript_string(args, text, kind);
+  return error_with_slot(114, args, 1);
 }
 
 // x[i:j]: slot 1 x (possibly a variable), slots 2 and 3 the bounds, slot 4

@@ -93,3 +93,42 @@ TEST_F(Heap, FreeingWhatWasNotAllocatedIsAnInternalError) {
   Addr p = heap_alloc(16);
   EXPECT_EXIT(heap_free(p + 8), ::testing::ExitedWithCode(1), "heap: free of a piece not allocated");
 }
+
+// Tags survive any order of tagging, untagging and freeing among many
+// pieces (the tagged set's probe runs are repaired on every removal), and
+// no other address reads as tagged.
+TEST_F(Heap, TagsFollowTaggingAndFreeingInAnyOrder) {
+  std::vector<Addr> pieces;
+  for (int i = 0; i < 300; ++i) pieces.push_back(i % 3 ? heap_alloc(24) : heap_alloc_guarded(200));
+  std::vector<bool> tagged(pieces.size(), false), live(pieces.size(), true);
+  auto check = [&] {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const bool expect = live[i] && tagged[i];
+      ASSERT_EQ(heap_tag(pieces[i]), expect ? HEAP_TAG_COEXPR : HEAP_TAG_NONE) << i;
+      ASSERT_EQ(heap_tag(pieces[i] + 8), HEAP_TAG_NONE);
+    }
+  };
+  for (size_t i = 0; i < pieces.size(); i += 2) {
+    heap_set_tag(pieces[i], HEAP_TAG_COEXPR);
+    tagged[i] = true;
+  }
+  check();
+  uint32_t step = 7;
+  for (size_t n = 0; n < pieces.size() / 2; ++n) {
+    step = (step * 37 + 11) % static_cast<uint32_t>(pieces.size());
+    if (!live[step]) continue;
+    if (n % 3 == 0) {
+      heap_set_tag(pieces[step], HEAP_TAG_NONE);
+      tagged[step] = false;
+    } else {
+      heap_free(pieces[step]);
+      live[step] = false;
+    }
+  }
+  check();
+  uint32_t still_tagged = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) still_tagged += live[i] && tagged[i];
+  EXPECT_EQ(heap_count_tagged(HEAP_TAG_COEXPR), still_tagged);
+  heap_reset();
+  for (Addr p : pieces) EXPECT_EQ(heap_tag(p), HEAP_TAG_NONE);
+}
