@@ -37,6 +37,10 @@ extern "C" void nolt_context_start();
 #endif
 extern "C" void nolt_context_main();
 
+namespace context_detail {
+std::vector<Addr> slot_owners;
+}
+
 namespace {
 constexpr size_t PAGE = 4096;
 // Stacks are committed as they are touched, so the sizes cost address space
@@ -47,7 +51,7 @@ constexpr size_t MAIN_STACK_SIZE = 64u << 20;
 constexpr size_t POOL_LIMIT = 1024;
 
 struct MachineContext {
-  Addr owner = 0;            // the co-expression block, 0 when the slot is free
+  uint32_t slot = 0;         // its index in the table; the owner is in slot_owners
   uint8_t* mapping = nullptr;  // the guard page, then the stack
   size_t size = 0;           // of the mapping
   void* sp = nullptr;        // saved stack pointer while not running
@@ -60,7 +64,6 @@ struct MachineContext {
 };
 
 std::vector<std::unique_ptr<MachineContext>> contexts;  // by slot; the objects never move
-std::vector<MachineContext*> slots;                     // the same, for the checks on every switch
 std::vector<uint32_t> free_slots;
 struct Mapping {
   uint8_t* base;
@@ -189,12 +192,11 @@ void switch_context(MachineContext& from, MachineContext& to) {
   finish_switch(fake_stack);
 }
 
+Addr owner_of(const MachineContext& c) { return context_detail::slot_owners[c.slot]; }
+
 // The context that the block's handle names, when the block owns it.
 MachineContext* owned_context(Addr block) {
-  const uint32_t index = arena_at<CoexprBlock>(block)->context[0] - 1;  // a handle of 0 wraps
-  if (index >= slots.size()) return nullptr;
-  MachineContext* c = slots[index];
-  return c->owner == block ? c : nullptr;
+  return owns_context(block) ? contexts[arena_at<CoexprBlock>(block)->context[0] - 1].get() : nullptr;
 }
 
 MachineContext& context_of(Addr block) {
@@ -211,13 +213,14 @@ MachineContext& new_context(Addr block, size_t stack_size) {
   } else {
     slot = static_cast<uint32_t>(contexts.size());
     contexts.push_back(std::make_unique<MachineContext>());
-    slots.push_back(contexts.back().get());
+    context_detail::slot_owners.push_back(0);
   }
   MachineContext& c = *contexts[slot];
-  c.owner = block;
+  c.slot = slot;
+  context_detail::slot_owners[slot] = block;
   c.scratch = coexpr_scratch_stack();
   if (!map_stack(c, stack_size)) {
-    c.owner = 0;
+    context_detail::slot_owners[slot] = 0;
     free_slots.push_back(slot);
     return c;
   }
@@ -243,7 +246,7 @@ extern "C" void nolt_context_main() {
 
 void run_on_main_context(Addr main_block, void (*body)()) {
   MachineContext& c = new_context(main_block, MAIN_STACK_SIZE);
-  if (c.owner == 0) run_error_fatal(-302, nullptr);
+  if (owner_of(c) == 0) run_error_fatal(-302, nullptr);
   c.scratch = main_scratch_stack();
   c.body = body;
   prepare(c);
@@ -252,10 +255,9 @@ void run_on_main_context(Addr main_block, void (*body)()) {
   std::abort();  // the main context never switches back to the process stack
 }
 
-bool owns_context(Addr block) { return owned_context(block) != nullptr; }
 
 bool make_context(Addr block) {
-  return owns_context(block) || new_context(block, COEXPR_STACK_SIZE).owner == block;
+  return owns_context(block) || owner_of(new_context(block, COEXPR_STACK_SIZE)) == block;
 }
 
 void coswitch(Addr from, Addr to, bool first) {
@@ -280,8 +282,8 @@ void release_context(Addr block) {
   if (&c == running) system_error("release of the running co-expression");
   release_scratch(c.scratch);
   unmap_stack(c);
-  c.owner = 0;
-  free_slots.push_back(arena_at<CoexprBlock>(block)->context[0] - 1);
+  context_detail::slot_owners[c.slot] = 0;
+  free_slots.push_back(c.slot);
 }
 
 void stack_guard_fault() {
@@ -301,7 +303,7 @@ void reset_contexts() {
     unmap_stack(*c);
   }
   contexts.clear();
-  slots.clear();
+  context_detail::slot_owners.clear();
   free_slots.clear();
   running = nullptr;
   starting = nullptr;

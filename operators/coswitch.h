@@ -13,7 +13,10 @@
 // it, and every use checks that it still does.
 #pragma once
 
+#include <vector>
+
 #include "runtime/arena.h"
+#include "runtime/blocks.h"
 
 // Runs `body` on the main program's machine stack; `body` must not return.
 [[noreturn]] void run_on_main_context(Addr main_block, void (*body)());
@@ -21,10 +24,18 @@
 // Gives a co-expression that has never run its machine context; false when
 // the host refuses the stack.
 bool make_context(Addr block);
+namespace context_detail {
+// The block that owns each slot of the table of contexts, 0 for a free slot.
+extern std::vector<Addr> slot_owners;
+}  // namespace context_detail
+
 // Whether the block has a machine context: it is running or has run (the
 // main co-expression always has one). Unlike the block's fields, which
 // icode can overwrite, the table of contexts says so reliably.
-bool owns_context(Addr block);
+inline bool owns_context(Addr block) {
+  const uint32_t index = arena_at<CoexprBlock>(block)->context[0] - 1;  // a handle of 0 wraps
+  return index < context_detail::slot_owners.size() && context_detail::slot_owners[index] == block;
+}
 
 // Saves the running machine context in `from`'s slot and continues `to`.
 // With first set, `to` has never run (make_context has given it a context)

@@ -38,73 +38,6 @@ uint64_t granted_end = HEAP_BASE;  // the heap's granted space is [HEAP_BASE, gr
 uint64_t in_use = 0;
 uint32_t tagged_counts[2] = {0, 0};
 
-// The addresses of the pieces tagged as co-expression blocks, mirrored from
-// `pieces` into an open hash table (linear probing, 0 for an empty slot: no
-// piece lies at 0), so that telling a genuine block from any other address
-// takes a few instructions however many pieces there are.
-class TaggedSet {
- public:
-  bool contains(Addr a) const {
-    if (count_ == 0) return false;
-    for (uint32_t i = home(a);; i = (i + 1) & mask()) {
-      if (slots_[i] == a) return true;
-      if (slots_[i] == 0) return false;
-    }
-  }
-
-  void insert(Addr a) {
-    if (contains(a)) return;
-    if (2 * (count_ + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
-    place(a);
-    ++count_;
-  }
-
-  // Backward-shift deletion: later members of the probe run move up into
-  // the gap unless their home lies cyclically after it.
-  void erase(Addr a) {
-    if (!contains(a)) return;
-    uint32_t gap = home(a);
-    while (slots_[gap] != a) gap = (gap + 1) & mask();
-    for (uint32_t j = (gap + 1) & mask(); slots_[j] != 0; j = (j + 1) & mask()) {
-      const uint32_t h = home(slots_[j]);
-      const bool stays = gap < j ? (gap < h && h <= j) : (gap < h || h <= j);
-      if (stays) continue;
-      slots_[gap] = slots_[j];
-      gap = j;
-    }
-    slots_[gap] = 0;
-    --count_;
-  }
-
-  void clear() {
-    slots_.clear();
-    count_ = 0;
-    bits_ = 0;
-  }
-
- private:
-  uint32_t mask() const { return static_cast<uint32_t>(slots_.size() - 1); }
-  uint32_t home(Addr a) const { return (a * 0x9E3779B1u) >> (32 - bits_); }
-
-  void place(Addr a) {
-    uint32_t i = home(a);
-    while (slots_[i] != 0) i = (i + 1) & mask();
-    slots_[i] = a;
-  }
-
-  void rehash(size_t size) {
-    std::vector<Addr> old = std::move(slots_);
-    slots_.assign(size, 0);
-    bits_ = static_cast<uint32_t>(std::countr_zero(size));
-    for (Addr a : old)
-      if (a != 0) place(a);
-  }
-
-  std::vector<Addr> slots_;  // a power of two in size, at most half full
-  uint32_t count_ = 0;
-  uint32_t bits_ = 0;        // log2 of the size
-};
-TaggedSet coexpr_pieces;
 
 uint64_t round_up(uint64_t v, uint64_t m) { return (v + m - 1) / m * m; }
 
@@ -226,6 +159,54 @@ Addr allocate(uint32_t n, bool guarded) {
 }
 }  // namespace
 
+namespace heap_detail {
+TaggedSet coexpr_pieces;
+
+void TaggedSet::insert(Addr a) {
+  if (contains(a)) return;
+  if (2 * (count_ + 1) > slots_.size()) rehash(slots_.empty() ? 16 : 2 * slots_.size());
+  place(a);
+  ++count_;
+}
+
+// Backward-shift deletion: later members of the probe run move up into the
+// gap unless their home lies cyclically after it.
+void TaggedSet::erase(Addr a) {
+  if (!contains(a)) return;
+  uint32_t gap = home(a);
+  while (slots_[gap] != a) gap = (gap + 1) & mask();
+  for (uint32_t j = (gap + 1) & mask(); slots_[j] != 0; j = (j + 1) & mask()) {
+    const uint32_t h = home(slots_[j]);
+    const bool stays = gap < j ? (gap < h && h <= j) : (gap < h || h <= j);
+    if (stays) continue;
+    slots_[gap] = slots_[j];
+    gap = j;
+  }
+  slots_[gap] = 0;
+  --count_;
+}
+
+void TaggedSet::clear() {
+  slots_.clear();
+  count_ = 0;
+  bits_ = 0;
+}
+
+void TaggedSet::place(Addr a) {
+  uint32_t i = home(a);
+  while (slots_[i] != 0) i = (i + 1) & mask();
+  slots_[i] = a;
+}
+
+void TaggedSet::rehash(size_t size) {
+  std::vector<Addr> old = std::move(slots_);
+  slots_.assign(size, 0);
+  bits_ = static_cast<uint32_t>(std::countr_zero(size));
+  for (Addr a : old)
+    if (a != 0) place(a);
+}
+}  // namespace heap_detail
+
 bool heap_init() {
   heap_reset();
   const char* text = std::getenv("NOLTHEAPLIMIT");
@@ -254,7 +235,7 @@ void heap_reset() {
   free_spans.clear();
   spans_by_size.clear();
   tagged_counts[0] = tagged_counts[1] = 0;
-  coexpr_pieces.clear();
+  heap_detail::coexpr_pieces.clear();
   if (granted_end > HEAP_BASE) arena_revoke(HEAP_BASE, granted_end - HEAP_BASE);
   granted_end = HEAP_BASE;
   in_use = 0;
@@ -269,7 +250,7 @@ void heap_free(Addr piece) {
   Piece p = it->second;
   pieces.erase(it);
   --tagged_counts[p.tag];
-  if (p.tag == HEAP_TAG_COEXPR) coexpr_pieces.erase(piece);
+  if (p.tag == HEAP_TAG_COEXPR) heap_detail::coexpr_pieces.erase(piece);
   if (p.guard) {
     p.tag = HEAP_TAG_NONE;
     cached_pieces.emplace(piece, p);
@@ -288,12 +269,11 @@ void heap_set_tag(Addr piece, HeapTag tag) {
   it->second.tag = tag;
   ++tagged_counts[tag];
   if (tag == HEAP_TAG_COEXPR)
-    coexpr_pieces.insert(piece);
+    heap_detail::coexpr_pieces.insert(piece);
   else
-    coexpr_pieces.erase(piece);
+    heap_detail::coexpr_pieces.erase(piece);
 }
 
-HeapTag heap_tag(Addr addr) { return coexpr_pieces.contains(addr) ? HEAP_TAG_COEXPR : HEAP_TAG_NONE; }
 
 uint32_t heap_count_tagged(HeapTag tag) { return tagged_counts[tag]; }
 

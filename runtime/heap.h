@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "runtime/arena.h"
 
@@ -40,9 +41,45 @@ void heap_free(Addr piece);
 // co-expression block from any other address a forged descriptor may name.
 enum HeapTag : uint8_t { HEAP_TAG_NONE, HEAP_TAG_COEXPR };
 void heap_set_tag(Addr piece, HeapTag tag);
+
+namespace heap_detail {
+// The addresses of the pieces tagged as co-expression blocks, mirrored from
+// the heap's own record of its pieces into an open hash table (linear
+// probing; 0 marks an empty slot, as no piece lies at 0), so that telling a
+// genuine block from any other address takes a few instructions however
+// many pieces there are.
+class TaggedSet {
+ public:
+  bool contains(Addr a) const {
+    if (count_ == 0) return false;
+    for (uint32_t i = home(a);; i = (i + 1) & mask()) {
+      if (slots_[i] == a) return true;
+      if (slots_[i] == 0) return false;
+    }
+  }
+  void insert(Addr a);
+  void erase(Addr a);
+  void clear();
+
+ private:
+  uint32_t mask() const { return static_cast<uint32_t>(slots_.size() - 1); }
+  uint32_t home(Addr a) const { return (a * 0x9E3779B1u) >> (32 - bits_); }
+  void place(Addr a);
+  void rehash(size_t size);
+
+  std::vector<Addr> slots_;  // a power of two in size, at most half full
+  uint32_t count_ = 0;
+  uint32_t bits_ = 0;  // log2 of the size
+};
+// Changed only by the heap itself.
+extern TaggedSet coexpr_pieces;
+}  // namespace heap_detail
+
 // The tag of the piece that starts at `addr`; HEAP_TAG_NONE for any other
 // address.
-HeapTag heap_tag(Addr addr);
+inline HeapTag heap_tag(Addr addr) {
+  return heap_detail::coexpr_pieces.contains(addr) ? HEAP_TAG_COEXPR : HEAP_TAG_NONE;
+}
 uint32_t heap_count_tagged(HeapTag tag);
 
 // Figures for tests and the soak runs.
