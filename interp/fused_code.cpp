@@ -109,20 +109,40 @@ void fuse_after_push_constant(Addr at) {
   write_fused(at, constant >= 0 && index >= 0 ? static_cast<uint16_t>(OPF_TOP + constant * FUSED_BINOP_COUNT + index) : 0);
 }
 
-void fuse_after_frame(Addr at) {
-  if (!untried(at)) return;
+namespace {
+// frame; push_null; push_null; local_var; push_int; arithmetic; push_int;
+// comparison; unframe, from after the frame: the fused opcode or 0.
+uint16_t match_test_of(CodeReader r) {
+  if (r.take() != OP_PUSH_NULL || r.take() != OP_PUSH_NULL || r.take() != OP_LOCAL_VAR || r.take() != OP_PUSH_INT)
+    return 0;
+  const int arithmetic = fused_binop_index(r.take());
+  if (arithmetic < 0 || arithmetic >= FUSED_ARITHMETIC_COUNT || r.take() != OP_PUSH_INT) return 0;
+  const int comparison = fused_binop_index(r.take());
+  if (comparison < FUSED_ARITHMETIC_COUNT || r.take() != OP_UNFRAME) return 0;
+  return static_cast<uint16_t>(OPF_TEST_OF + arithmetic * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + comparison -
+                               FUSED_ARITHMETIC_COUNT);
+}
+
+// After a frame instruction at `at` of the given opcode: the fused opcode
+// for the test or assignment that it bounds, or 0.
+uint16_t match_framed(Addr at, uint16_t frame) {
   CodeReader r(at);
   r.take();
-  uint16_t fused = 0;
-  if (r.take() == OP_PUSH_NULL) {
-    const NullSequence s = match_after_null(r);
-    if (s.index >= 0 && r.take() == OP_UNFRAME) {
-      if (s.assignment)
-        fused = static_cast<uint16_t>(OPF_SET + s.shape * FUSED_ARITHMETIC_COUNT + s.index);
-      else if (s.index >= FUSED_ARITHMETIC_COUNT)
-        fused = static_cast<uint16_t>(OPF_TEST + s.shape * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + s.index -
-                                      FUSED_ARITHMETIC_COUNT);
-    }
-  }
-  write_fused(at, fused);
+  const bool nofail = frame == OP_FRAME_NOFAIL;
+  if (const uint16_t test_of = match_test_of(r))
+    return static_cast<uint16_t>(test_of - OPF_TEST_OF + (nofail ? OPF_TEST_OF_NOFAIL : OPF_TEST_OF));
+  if (r.take() != OP_PUSH_NULL) return 0;
+  const NullSequence s = match_after_null(r);
+  if (s.index < 0 || r.take() != OP_UNFRAME) return 0;
+  if (s.assignment)
+    return nofail ? 0 : static_cast<uint16_t>(OPF_SET + s.shape * FUSED_ARITHMETIC_COUNT + s.index);
+  if (s.index < FUSED_ARITHMETIC_COUNT) return 0;
+  return static_cast<uint16_t>((nofail ? OPF_TEST_NOFAIL : OPF_TEST) +
+                               s.shape * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + s.index -
+                               FUSED_ARITHMETIC_COUNT);
+}
+}  // namespace
+
+void fuse_after_frame(Addr at) {
+  if (untried(at)) write_fused(at, match_framed(at, load16(at)));
 }

@@ -42,5 +42,5 @@ void fuse_after_push_null(Addr at);
 void fuse_after_push_constant(Addr at);
 
 // The same for a frame instruction at `at` that has just been resolved into
-// its absolute twin.
+// its absolute twin, or a frame_nofail that a push_null follows.
 void fuse_after_frame(Addr at);

@@ -71,13 +71,33 @@
     NEXT;                                                                   \
   } while (0)
 
-// Pushes the expression frame of the frame instruction at `where` (resolved).
-#define FUSED_PUSH_FRAME(where)                                         \
-  const Addr frame_ = sp + 4;                                           \
-  *mem.at<ExprFrame>(frame_) = {mem.word((where) + 2), efp, gfp, depth}; \
-  efp = frame_;                                                      \
-  gfp = 0;                                                           \
+// The frame instructions that fused tests start with: frame (resolved) and
+// frame_nofail, by the size of the instruction. FUSED_FRAME_TARGET is the
+// failure address of the one at `where`.
+#define FUSED_FRAME_SIZE_FRAME 6u
+#define FUSED_FRAME_SIZE_NOFAIL 2u
+#define FUSED_FRAME_TARGET(V, where) (FUSED_FRAME_SIZE_##V == 6u ? mem.word((where) + 2) : 0u)
+#define FUSED_TEST_BASE_FRAME OPF_TEST
+#define FUSED_TEST_BASE_NOFAIL OPF_TEST_NOFAIL
+#define FUSED_TEST_OF_BASE_FRAME OPF_TEST_OF
+#define FUSED_TEST_OF_BASE_NOFAIL OPF_TEST_OF_NOFAIL
+
+// Pushes the expression frame of the frame instruction (kind V) at `where`.
+#define FUSED_PUSH_FRAME(V, where)                                                 \
+  const Addr frame_ = sp + 4;                                                     \
+  *mem.at<ExprFrame>(frame_) = {FUSED_FRAME_TARGET(V, where), efp, gfp, depth}; \
+  efp = frame_;                                                                   \
+  gfp = 0;                                                                        \
   sp = frame_ + 12
+
+// The failure of a fused test: the frame is removed already; goes to its
+// failure address, or fails outward when it has none.
+#define FUSED_TEST_FAILS(V, where)          \
+  do {                                      \
+    ipc = FUSED_FRAME_TARGET(V, where);     \
+    if (ipc != 0) NEXT;                     \
+    goto fail;                              \
+  } while (0)
 
 // push_null; local_var|arg_var
 #define FUSED_NULL_HANDLER(fused, label, variable_label) \
@@ -120,19 +140,21 @@
     FUSED_OPERATE(op, args_, left_, y_);                                \
   }
 
-// frame; push_null; local_var|arg_var; push_int|push_one; comparison; unframe.
-// The frame's words stay intact to the end (nothing here stores below the
-// operands), so the frame is removed from the registers saved here.
-#define FUSED_TEST_HANDLER(S, shape, index, op)                                                        \
-  fused_test_##S##_##op : {                                                                            \
-    FUSED_CHECK(OPF_TEST + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -          \
+// frame|frame_nofail; push_null; local_var|arg_var; push_int|push_one;
+// comparison; unframe. The frame's words stay intact to the end (nothing
+// here stores below the operands), so the frame is removed from the
+// registers saved here.
+#define FUSED_TEST_HANDLER(V, S, shape, index, op)                                                     \
+  fused_test_##V##_##S##_##op : {                                                                      \
+    FUSED_CHECK(FUSED_TEST_BASE_##V + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) - \
                 FUSED_ARITHMETIC_COUNT);                                                               \
     const Addr at_ = ipc - 2;                                                                          \
+    const Addr body_ = at_ + FUSED_FRAME_SIZE_##V;                                                     \
     const Addr outer_efp_ = efp, outer_gfp_ = gfp;                                                     \
-    FUSED_PUSH_FRAME(at_);                                                                             \
-    const Addr var_ = FUSED_VAR((shape) / 2, at_ + 10);                                                \
-    const Descriptor y_ = FUSED_CONST((shape) % 2, at_ + 16);                                          \
-    ipc = at_ + 16 + FUSED_CONST_SIZE((shape) % 2);                                                    \
+    FUSED_PUSH_FRAME(V, at_);                                                                          \
+    const Addr var_ = FUSED_VAR((shape) / 2, body_ + 4);                                               \
+    const Descriptor y_ = FUSED_CONST((shape) % 2, body_ + 10);                                        \
+    ipc = body_ + 10 + FUSED_CONST_SIZE((shape) % 2);                                                  \
     COUNT_STEPS(4);                                                                                    \
     FUSED_PUSH_OPERANDS(args_, var_, y_);                                                              \
     const Descriptor x_ = mem.desc(var_);                                                              \
@@ -142,11 +164,7 @@
     efp = outer_efp_;                                                                                  \
     gfp = outer_gfp_;                                                                                  \
     sp = frame_ - 4;                                                                                   \
-    if (!integer_relation<op>(int_val(x_), int_val(y_))) {                                             \
-      ipc = mem.word(at_ + 2);                                                                         \
-      if (ipc != 0) NEXT;                                                                              \
-      goto fail;                                                                                       \
-    }                                                                                                  \
+    if (!integer_relation<op>(int_val(x_), int_val(y_))) FUSED_TEST_FAILS(V, at_);                     \
     mem.set_desc(args_, y_);                                                                           \
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
@@ -199,7 +217,7 @@
   fused_set_##S##_##op : {                                                 \
     FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                              \
-    FUSED_PUSH_FRAME(at_);                                                 \
+    FUSED_PUSH_FRAME(FRAME, at_);                                          \
     (void)frame_;                                                          \
     COUNT_STEPS(1);                                                        \
     FUSED_ASSIGN_BODY(constant, op, at_ + 6);                              \
@@ -208,8 +226,54 @@
     goto unframe;                                                          \
   }
 
-#define FUSED_SHAPE_HANDLERS(S, shape) \
-  FUSED_BINOPS(FUSED_BINOP_HANDLER, S, shape) FUSED_COMPARISONS(FUSED_TEST_HANDLER, S, shape)
+// frame|frame_nofail; push_null; push_null; local_var; push_int; arithmetic;
+// push_int; comparison; unframe. As in the test above, the frame stays intact.
+#define FUSED_TEST_OF_HANDLER(V, arithmetic, comparison)                                                  \
+  fused_test_of_##V##_##arithmetic##_##comparison : {                                                     \
+    FUSED_CHECK(FUSED_TEST_OF_BASE_##V +                                                                  \
+                fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) +            \
+                fused_binop_index(comparison) - FUSED_ARITHMETIC_COUNT);                                  \
+    const Addr at_ = ipc - 2;                                                                             \
+    const Addr body_ = at_ + FUSED_FRAME_SIZE_##V;                                                        \
+    const Addr outer_efp_ = efp, outer_gfp_ = gfp;                                                        \
+    FUSED_PUSH_FRAME(V, at_);                                                                             \
+    const Addr test_args_ = sp + 4;                                                                       \
+    mem.set_desc(test_args_, null_desc());                                                                \
+    sp = test_args_ + 4;                                                                                  \
+    const Addr var_ = FUSED_VAR(0, body_ + 6);                                                            \
+    const Descriptor y_ = FUSED_CONST(0, body_ + 12);                                                     \
+    ipc = body_ + 18;                                                                                     \
+    COUNT_STEPS(5);                                                                                       \
+    FUSED_PUSH_OPERANDS(args_, var_, y_);                                                                 \
+    const Descriptor x_ = mem.desc(var_);                                                                 \
+    if (x_.tag != TAG_INTEGER) goto arithmetic;                                                           \
+    FUSED_OPERATOR_ENTRY(arithmetic, args_);                                                              \
+    mem.set_desc(args_ + 8, x_);                                                                          \
+    int32_t r_;                                                                                           \
+    if (!integer_arithmetic<arithmetic>(int_val(x_), int_val(y_), &r_)) goto arithmetic;                  \
+    mem.set_desc(args_, int_desc(r_));                                                                    \
+    const Descriptor k_ = FUSED_CONST(0, body_ + 20);                                                     \
+    mem.set_desc(args_ + 8, k_);                                                                          \
+    sp = args_ + 12;                                                                                      \
+    ipc = body_ + 26;                                                                                     \
+    COUNT_STEPS(2);                                                                                       \
+    FUSED_OPERATOR_ENTRY(comparison, test_args_);                                                         \
+    efp = outer_efp_;                                                                                     \
+    gfp = outer_gfp_;                                                                                     \
+    sp = frame_ - 4;                                                                                      \
+    if (!integer_relation<comparison>(r_, int_val(k_))) FUSED_TEST_FAILS(V, at_);                         \
+    mem.set_desc(test_args_, k_);                                                                         \
+    ipc += 2;                                                                                             \
+    COUNT_STEPS(1);                                                                                       \
+    FOLLOW(OP_JUMP_ABS, jump_abs);                                                                        \
+    NEXT;                                                                                                 \
+  }
+#define FUSED_TEST_OF_HANDLERS(V, index, arithmetic) FUSED_COMPARISONS(FUSED_TEST_OF_PAIR, V, arithmetic)
+#define FUSED_TEST_OF_PAIR(V, arithmetic, index, comparison) FUSED_TEST_OF_HANDLER(V, arithmetic, comparison)
+
+#define FUSED_SHAPE_HANDLERS(S, shape)                                                         \
+  FUSED_BINOPS(FUSED_BINOP_HANDLER, S, shape) FUSED_COMPARISONS(FUSED_TEST_HANDLER, FRAME, S, shape) \
+  FUSED_COMPARISONS(FUSED_TEST_HANDLER, NOFAIL, S, shape)
 
 #define FUSED_HANDLERS                                                                                  \
   FUSED_NULL_HANDLER(OPF_NULL_LOCAL, fused_null_local, local_var)                                       \
@@ -223,22 +287,30 @@
   FUSED_ARITHMETIC(FUSED_ASSIGN_HANDLER, LK, 0)                                                         \
   FUSED_ARITHMETIC(FUSED_ASSIGN_HANDLER, L1, 1)                                                         \
   FUSED_ARITHMETIC(FUSED_SET_HANDLER, LK, 0)                                                            \
-  FUSED_ARITHMETIC(FUSED_SET_HANDLER, L1, 1)
+  FUSED_ARITHMETIC(FUSED_SET_HANDLER, L1, 1)                                                            \
+  FUSED_ARITHMETIC(FUSED_TEST_OF_HANDLERS, FRAME)                                                       \
+  FUSED_ARITHMETIC(FUSED_TEST_OF_HANDLERS, NOFAIL)
 
 // Dispatch table entries.
 #define FUSED_BINOP_ENTRY(S, shape, index, op) \
   dispatch[OPF_BINOP + (shape) * FUSED_BINOP_COUNT + (index)] = &&fused_binop_##S##_##op;
-#define FUSED_TEST_ENTRY(S, shape, index, op)                                                  \
-  dispatch[OPF_TEST + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -       \
-           FUSED_ARITHMETIC_COUNT] = &&fused_test_##S##_##op;
+#define FUSED_TEST_ENTRY(V, S, shape, index, op)                                                       \
+  dispatch[FUSED_TEST_BASE_##V + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -    \
+           FUSED_ARITHMETIC_COUNT] = &&fused_test_##V##_##S##_##op;
 #define FUSED_TOP_ENTRY(C, constant, index, op) \
   dispatch[OPF_TOP + (constant) * FUSED_BINOP_COUNT + (index)] = &&fused_top_##C##_##op;
 #define FUSED_ASSIGN_ENTRY(S, constant, index, op) \
   dispatch[OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index)] = &&fused_assign_##S##_##op;
 #define FUSED_SET_ENTRY(S, constant, index, op) \
   dispatch[OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index)] = &&fused_set_##S##_##op;
-#define FUSED_SHAPE_ENTRIES(S, shape) \
-  FUSED_BINOPS(FUSED_BINOP_ENTRY, S, shape) FUSED_COMPARISONS(FUSED_TEST_ENTRY, S, shape)
+#define FUSED_TEST_OF_ENTRY(V, arithmetic, index, comparison)                                              \
+  dispatch[FUSED_TEST_OF_BASE_##V +                                                                       \
+           fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -       \
+           FUSED_ARITHMETIC_COUNT] = &&fused_test_of_##V##_##arithmetic##_##comparison;
+#define FUSED_TEST_OF_ENTRIES(V, index, arithmetic) FUSED_COMPARISONS(FUSED_TEST_OF_ENTRY, V, arithmetic)
+#define FUSED_SHAPE_ENTRIES(S, shape)                                                        \
+  FUSED_BINOPS(FUSED_BINOP_ENTRY, S, shape) FUSED_COMPARISONS(FUSED_TEST_ENTRY, FRAME, S, shape) \
+  FUSED_COMPARISONS(FUSED_TEST_ENTRY, NOFAIL, S, shape)
 
 #define FUSED_DISPATCH_ENTRIES                     \
   dispatch[OPF_NULL_LOCAL] = &&fused_null_local;   \
@@ -252,4 +324,6 @@
   FUSED_ARITHMETIC(FUSED_ASSIGN_ENTRY, LK, 0)      \
   FUSED_ARITHMETIC(FUSED_ASSIGN_ENTRY, L1, 1)      \
   FUSED_ARITHMETIC(FUSED_SET_ENTRY, LK, 0)         \
-  FUSED_ARITHMETIC(FUSED_SET_ENTRY, L1, 1)
+  FUSED_ARITHMETIC(FUSED_SET_ENTRY, L1, 1)         \
+  FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, FRAME)   \
+  FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, NOFAIL)

@@ -17,6 +17,9 @@
 //   TEST                  frame; push_null; L|A; K|1; comparison; unframe
 //   ASSIGN                push_null; L; push_null; L; K|1; arithmetic; assign
 //   SET                   frame; ASSIGN's sequence; unframe
+//   TEST_OF               frame; push_null; push_null; L; K; arithmetic; K;
+//                         comparison; unframe     (a test of x op k1 against k2)
+// TEST and TEST_OF come twice: after frame and after frame_nofail.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +52,12 @@ inline constexpr uint16_t OPF_TOP = OPF_BINOP + 4 * FUSED_BINOP_COUNT;      // +
 inline constexpr uint16_t OPF_TEST = OPF_TOP + 2 * FUSED_BINOP_COUNT;       // + shape * 6 + index - 5
 inline constexpr uint16_t OPF_ASSIGN = OPF_TEST + 4 * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT);  // + shape * 5 + index
 inline constexpr uint16_t OPF_SET = OPF_ASSIGN + 2 * FUSED_ARITHMETIC_COUNT;  // + shape * 5 + index
-inline constexpr uint16_t FUSED_LIMIT = OPF_SET + 2 * FUSED_ARITHMETIC_COUNT;
+inline constexpr uint16_t OPF_TEST_OF = OPF_SET + 2 * FUSED_ARITHMETIC_COUNT;  // + arithmetic * 6 + comparison - 5
+inline constexpr int FUSED_TEST_COUNT = 4 * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT);
+inline constexpr int FUSED_TEST_OF_COUNT = FUSED_ARITHMETIC_COUNT * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT);
+inline constexpr uint16_t OPF_TEST_NOFAIL = OPF_TEST_OF + FUSED_TEST_OF_COUNT;
+inline constexpr uint16_t OPF_TEST_OF_NOFAIL = OPF_TEST_NOFAIL + FUSED_TEST_COUNT;
+inline constexpr uint16_t FUSED_LIMIT = OPF_TEST_OF_NOFAIL + FUSED_TEST_OF_COUNT;
 static_assert(FUSED_LIMIT - FUSED_FIRST < 250, "fused opcodes must fit the one-byte marks");
 
 // The family index of an operator, or -1 when it does not fuse.
@@ -77,5 +85,5 @@ inline constexpr uint16_t fused_first_instruction(uint16_t fused) {
       (fused >= OPF_ASSIGN && fused < OPF_SET))
     return OP_PUSH_NULL;
   if (fused >= OPF_TOP && fused < OPF_TEST) return fused < OPF_TOP + FUSED_BINOP_COUNT ? OP_PUSH_INT : OP_PUSH_ONE;
-  return OP_FRAME_ABS;
+  return fused >= OPF_TEST_NOFAIL ? OP_FRAME_NOFAIL : OP_FRAME_ABS;
 }

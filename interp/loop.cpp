@@ -622,7 +622,10 @@ frame_abs : {
   NEXT;
 }
 
-OP_FRAME_NOFAIL : goto push_frame_nofail;
+OP_FRAME_NOFAIL : {
+  if (mem.half(ipc) == OP_PUSH_NULL && fused_mark_at(ipc - 2) == 0) fuse_after_frame(ipc - 2);
+  goto push_frame_nofail;
+}
 push_frame_nofail : {
   PUSH_EXPR_FRAME(0);
   NEXT;
