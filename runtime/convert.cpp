@@ -131,13 +131,6 @@ int to_cset(Descriptor d, Addr* bits_out, Addr bit_buffer) {
   return TC_CSET;
 }
 
-int32_t to_position(int32_t p, uint32_t n) {
-  const int64_t length = n;
-  const int64_t position = p > 0 ? p : length + 1 + p;
-  if (p < -length || p > length + 1 || position > INT32_MAX) return CV_FAILED;
-  return static_cast<int32_t>(position);
-}
-
 int to_c_string(Descriptor* d, Addr buffer) {
   const uint32_t n = str_len(*d);
   if (n <= BUFFER_STRING_MAX) {

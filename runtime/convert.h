@@ -44,7 +44,12 @@ int to_cset(Descriptor d, Addr* bits_out, Addr bit_buffer);
 // The position (1 .. n + 1) that p denotes in a string of length n: positive
 // p is itself, 0 and negative p count from the right end. CV_FAILED when p
 // lies outside -n .. n + 1.
-int32_t to_position(int32_t p, uint32_t n);
+inline int32_t to_position(int32_t p, uint32_t n) {
+  const int64_t length = n;
+  const int64_t position = p > 0 ? p : length + 1 + p;
+  if (p < -length || p > length + 1 || position > INT32_MAX) return CV_FAILED;
+  return static_cast<int32_t>(position);
+}
 
 // Makes *d's characters available with a zero byte after them; *d then
 // describes them with the zero byte counted (length + 1). A string of at most
