@@ -62,7 +62,15 @@ NullSequence match_after_null(CodeReader& r) {
     if (variable_kind(r.take()) != 0) return s;
     const int constant = constant_kind(r.take());
     const int index = fused_binop_index(r.take());
-    if (constant < 0 || index < 0 || index >= FUSED_ARITHMETIC_COUNT || r.take() != OP_ASSIGN) return s;
+    if (constant < 0 || index < 0 || index >= FUSED_ARITHMETIC_COUNT) return s;
+    const uint16_t next = r.take();
+    const int outer = fused_binop_index(next);
+    if (outer >= 0 && outer < FUSED_ARITHMETIC_COUNT) {
+      s.fused = static_cast<uint16_t>(OPF_EXPR2 + (constant * FUSED_ARITHMETIC_COUNT + index) * FUSED_ARITHMETIC_COUNT +
+                                      outer);
+      return s;
+    }
+    if (next != OP_ASSIGN) return s;
     s.shape = constant;
     s.index = index;
     s.assignment = true;

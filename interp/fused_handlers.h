@@ -201,6 +201,46 @@
   mem.set_desc(target_var_, int_desc(r_));                                          \
   sp = assign_args_ + 4
 
+// push_null; local_var; push_null; local_var; push_int|push_one; op1; op2:
+// x op2 (y op1 k), both arithmetic.
+#define FUSED_EXPR2_HANDLER(C, constant, op1, index, op2)                                            \
+  fused_expr2_##C##_##op1##_##op2 : {                                                                \
+    FUSED_CHECK(OPF_EXPR2 + ((constant) * FUSED_ARITHMETIC_COUNT + fused_binop_index(op1)) *         \
+                                FUSED_ARITHMETIC_COUNT + (index));                                   \
+    const Addr at_ = ipc - 2;                                                                        \
+    const Addr left_var_ = FUSED_VAR(0, at_ + 4);                                                    \
+    const Addr inner_var_ = FUSED_VAR(0, at_ + 12);                                                  \
+    const Descriptor y_ = FUSED_CONST(constant, at_ + 18);                                           \
+    ipc = at_ + 18 + FUSED_CONST_SIZE(constant);                                                     \
+    COUNT_STEPS(5);                                                                                  \
+    const Addr outer_args_ = sp + 4;                                                                 \
+    mem.set_desc(outer_args_, null_desc());                                                          \
+    mem.set_desc(outer_args_ + 8, var_desc(left_var_));                                              \
+    sp = outer_args_ + 12;                                                                           \
+    FUSED_PUSH_OPERANDS(args_, inner_var_, y_);                                                      \
+    const Descriptor x_ = mem.desc(inner_var_);                                                      \
+    if (x_.tag != TAG_INTEGER) goto op1;                                                             \
+    FUSED_OPERATOR_ENTRY(op1, args_);                                                                \
+    mem.set_desc(args_ + 8, x_);                                                                     \
+    int32_t r_;                                                                                      \
+    if (!integer_arithmetic<op1>(int_val(x_), int_val(y_), &r_)) goto op1;                           \
+    mem.set_desc(args_, int_desc(r_));                                                               \
+    sp = args_ + 4;                                                                                  \
+    ipc += 2;                                                                                        \
+    COUNT_STEPS(1);                                                                                  \
+    const Descriptor left_ = mem.desc(left_var_);                                                    \
+    if (left_.tag != TAG_INTEGER) goto op2;                                                          \
+    FUSED_OPERATOR_ENTRY(op2, outer_args_);                                                          \
+    mem.set_desc(outer_args_ + 8, left_);                                                            \
+    int32_t r2_;                                                                                     \
+    if (!integer_arithmetic<op2>(int_val(left_), r_, &r2_)) goto op2;                                \
+    mem.set_desc(outer_args_, int_desc(r2_));                                                        \
+    sp = outer_args_ + 4;                                                                            \
+    FOLLOW(OP_ASSIGN, OP_ASSIGN);                                                                    \
+    NEXT;                                                                                            \
+  }
+#define FUSED_EXPR2_HANDLERS(C, constant, index, op1) FUSED_ARITHMETIC_INNER(FUSED_EXPR2_HANDLER, C, constant, op1)
+
 #define FUSED_ASSIGN_HANDLER(S, constant, index, op)                          \
   fused_assign_##S##_##op : {                                                 \
     FUSED_CHECK(OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
@@ -289,7 +329,9 @@
   FUSED_ARITHMETIC(FUSED_SET_HANDLER, LK, 0)                                                            \
   FUSED_ARITHMETIC(FUSED_SET_HANDLER, L1, 1)                                                            \
   FUSED_ARITHMETIC(FUSED_TEST_OF_HANDLERS, FRAME)                                                       \
-  FUSED_ARITHMETIC(FUSED_TEST_OF_HANDLERS, NOFAIL)
+  FUSED_ARITHMETIC(FUSED_TEST_OF_HANDLERS, NOFAIL)                                                      \
+  FUSED_ARITHMETIC(FUSED_EXPR2_HANDLERS, K, 0)                                                          \
+  FUSED_ARITHMETIC(FUSED_EXPR2_HANDLERS, ONE, 1)
 
 // Dispatch table entries.
 #define FUSED_BINOP_ENTRY(S, shape, index, op) \
@@ -308,6 +350,10 @@
            fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -       \
            FUSED_ARITHMETIC_COUNT] = &&fused_test_of_##V##_##arithmetic##_##comparison;
 #define FUSED_TEST_OF_ENTRIES(V, index, arithmetic) FUSED_COMPARISONS(FUSED_TEST_OF_ENTRY, V, arithmetic)
+#define FUSED_EXPR2_ENTRY(C, constant, op1, index, op2)                                           \
+  dispatch[OPF_EXPR2 + ((constant) * FUSED_ARITHMETIC_COUNT + fused_binop_index(op1)) * FUSED_ARITHMETIC_COUNT + \
+           (index)] = &&fused_expr2_##C##_##op1##_##op2;
+#define FUSED_EXPR2_ENTRIES(C, constant, index, op1) FUSED_ARITHMETIC_INNER(FUSED_EXPR2_ENTRY, C, constant, op1)
 #define FUSED_SHAPE_ENTRIES(S, shape)                                                        \
   FUSED_BINOPS(FUSED_BINOP_ENTRY, S, shape) FUSED_COMPARISONS(FUSED_TEST_ENTRY, FRAME, S, shape) \
   FUSED_COMPARISONS(FUSED_TEST_ENTRY, NOFAIL, S, shape)
@@ -326,4 +372,6 @@
   FUSED_ARITHMETIC(FUSED_SET_ENTRY, LK, 0)         \
   FUSED_ARITHMETIC(FUSED_SET_ENTRY, L1, 1)         \
   FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, FRAME)   \
-  FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, NOFAIL)
+  FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, NOFAIL)  \
+  FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, K, 0)      \
+  FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, ONE, 1)

@@ -19,6 +19,8 @@
 //   SET                   frame; ASSIGN's sequence; unframe
 //   TEST_OF               frame; push_null; push_null; L; K; arithmetic; K;
 //                         comparison; unframe     (a test of x op k1 against k2)
+//   EXPR2                 push_null; L; push_null; L; K|1; arithmetic;
+//                         arithmetic              (x op2 (y op1 k))
 // TEST and TEST_OF come twice: after frame and after frame_nofail.
 #pragma once
 
@@ -36,6 +38,11 @@
   X(__VA_ARGS__, 5, OP_EQ_NUM) X(__VA_ARGS__, 6, OP_NE_NUM) X(__VA_ARGS__, 7, OP_LT_NUM) \
   X(__VA_ARGS__, 8, OP_LE_NUM) X(__VA_ARGS__, 9, OP_GT_NUM) X(__VA_ARGS__, 10, OP_GE_NUM)
 #define FUSED_BINOPS(X, ...) FUSED_ARITHMETIC(X, __VA_ARGS__) FUSED_COMPARISONS(X, __VA_ARGS__)
+// The arithmetic list once more, for lists of pairs (a macro cannot expand
+// within its own expansion).
+#define FUSED_ARITHMETIC_INNER(X, ...)                                                       \
+  X(__VA_ARGS__, 0, OP_ADD) X(__VA_ARGS__, 1, OP_SUBTRACT) X(__VA_ARGS__, 2, OP_MULTIPLY) \
+  X(__VA_ARGS__, 3, OP_DIVIDE) X(__VA_ARGS__, 4, OP_REMAINDER)
 
 inline constexpr int FUSED_ARITHMETIC_COUNT = 5;
 inline constexpr int FUSED_BINOP_COUNT = 11;
@@ -57,7 +64,8 @@ inline constexpr int FUSED_TEST_COUNT = 4 * (FUSED_BINOP_COUNT - FUSED_ARITHMETI
 inline constexpr int FUSED_TEST_OF_COUNT = FUSED_ARITHMETIC_COUNT * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT);
 inline constexpr uint16_t OPF_TEST_NOFAIL = OPF_TEST_OF + FUSED_TEST_OF_COUNT;
 inline constexpr uint16_t OPF_TEST_OF_NOFAIL = OPF_TEST_NOFAIL + FUSED_TEST_COUNT;
-inline constexpr uint16_t FUSED_LIMIT = OPF_TEST_OF_NOFAIL + FUSED_TEST_OF_COUNT;
+inline constexpr uint16_t OPF_EXPR2 = OPF_TEST_OF_NOFAIL + FUSED_TEST_OF_COUNT;  // + constant * 25 + op1 * 5 + op2
+inline constexpr uint16_t FUSED_LIMIT = OPF_EXPR2 + 2 * FUSED_ARITHMETIC_COUNT * FUSED_ARITHMETIC_COUNT;
 static_assert(FUSED_LIMIT - FUSED_FIRST < 250, "fused opcodes must fit the one-byte marks");
 
 // The family index of an operator, or -1 when it does not fuse.
@@ -82,7 +90,7 @@ static_assert(is_fusing_operator(OP_ADD) && is_fusing_operator(OP_GE_NUM) && !is
 // The instruction whose opcode a fused opcode replaced.
 inline constexpr uint16_t fused_first_instruction(uint16_t fused) {
   if (fused == OPF_NULL_LOCAL || fused == OPF_NULL_ARG || (fused >= OPF_BINOP && fused < OPF_TOP) ||
-      (fused >= OPF_ASSIGN && fused < OPF_SET))
+      (fused >= OPF_ASSIGN && fused < OPF_SET) || fused >= OPF_EXPR2)
     return OP_PUSH_NULL;
   if (fused >= OPF_TOP && fused < OPF_TEST) return fused < OPF_TOP + FUSED_BINOP_COUNT ? OP_PUSH_INT : OP_PUSH_ONE;
   return fused >= OPF_TEST_NOFAIL ? OP_FRAME_NOFAIL : OP_FRAME_ABS;
