@@ -13,23 +13,13 @@
 #include "interp/machine_stack.h"
 #include "runtime/blocks.h"
 #include "runtime/machine_state.h"
+#include "runtime/sanitizer.h"
 #include "runtime/scratch.h"
 
 #ifndef NOLT_CONTEXT_ASM
 #include <ucontext.h>
 #endif
 
-#if defined(__SANITIZE_ADDRESS__)
-#define NOLT_FIBER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NOLT_FIBER_ASAN 1
-#endif
-#endif
-#ifdef NOLT_FIBER_ASAN
-#include <sanitizer/asan_interface.h>
-#include <sanitizer/common_interface_defs.h>
-#endif
 
 #ifdef NOLT_CONTEXT_ASM
 extern "C" void nolt_switch_stack(void** save_sp, void* new_sp);
@@ -96,31 +86,9 @@ bool map_stack(MachineContext& c, size_t size) {
   return true;
 }
 
-#ifdef NOLT_FIBER_ASAN
-// Clears AddressSanitizer's marks on [base, base + size) of a machine stack.
-// Writing the shadow of a whole stack over would commit 2 MiB of shadow
-// memory per 16 MiB stack; the whole pages of it are given back to the host
-// instead, and read as zero (unmarked) from then on.
-void clear_stack_shadow(uint8_t* base, size_t size) {
-  size_t scale = 0, offset = 0;
-  __asan_get_shadow_mapping(&scale, &offset);
-  const uintptr_t from = reinterpret_cast<uintptr_t>(base), to = from + size;
-  const uintptr_t pages_from = (((from >> scale) + offset + PAGE - 1) & ~(PAGE - 1));
-  const uintptr_t pages_to = (((to >> scale) + offset) & ~(PAGE - 1));
-  if (pages_to <= pages_from) {
-    ASAN_UNPOISON_MEMORY_REGION(base, size);
-    return;
-  }
-  const uintptr_t inner_from = (pages_from - offset) << scale, inner_to = (pages_to - offset) << scale;
-  ASAN_UNPOISON_MEMORY_REGION(base, inner_from - from);
-  ASAN_UNPOISON_MEMORY_REGION(reinterpret_cast<void*>(inner_to), to - inner_to);
-  madvise(reinterpret_cast<void*>(pages_from), pages_to - pages_from, MADV_DONTNEED);
-}
-#endif
-
 void unmap_stack(MachineContext& c) {
   if (!c.mapping) return;
-#ifdef NOLT_FIBER_ASAN
+#ifdef NOLT_HAVE_ASAN
   // A stack left without unwinding (a co-expression freed while suspended,
   // a context a harness has abandoned) keeps its frames' redzones in the
   // shadow memory; the next user of the mapping must not inherit them. The
@@ -131,7 +99,7 @@ void unmap_stack(MachineContext& c) {
   auto* saved = static_cast<uint8_t*>(c.sp);
   if (&c != running && saved && saved - 256 > low && saved < c.mapping + c.size) low = saved - 256;
 #endif
-  clear_stack_shadow(low, static_cast<size_t>(c.mapping + c.size - low));
+  clear_sanitizer_marks(low, static_cast<size_t>(c.mapping + c.size - low));
 #endif
   if (stack_pool.size() < POOL_LIMIT)
     stack_pool.push_back({c.mapping, c.size});
@@ -142,7 +110,7 @@ void unmap_stack(MachineContext& c) {
 
 // Fiber annotations, so that AddressSanitizer follows the stack switches.
 void start_switch(void** fake_stack, const MachineContext& to) {
-#ifdef NOLT_FIBER_ASAN
+#ifdef NOLT_HAVE_ASAN
   __sanitizer_start_switch_fiber(fake_stack, reinterpret_cast<void*>(stack_bottom_of(to)), to.size - PAGE);
 #else
   (void)fake_stack;
@@ -150,7 +118,7 @@ void start_switch(void** fake_stack, const MachineContext& to) {
 #endif
 }
 void finish_switch(void* fake_stack) {
-#ifdef NOLT_FIBER_ASAN
+#ifdef NOLT_HAVE_ASAN
   __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
 #else
   (void)fake_stack;
@@ -310,8 +278,8 @@ void reset_contexts() {
   // The pooled stacks keep the pages their last users touched; a process
   // that runs program after program would keep the most any run needed.
   for (const Mapping& m : stack_pool) {
-#ifdef NOLT_FIBER_ASAN
-    clear_stack_shadow(m.base, m.size);
+#ifdef NOLT_HAVE_ASAN
+    clear_sanitizer_marks(m.base, m.size);
 #endif
     munmap(m.base, m.size);
   }

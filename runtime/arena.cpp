@@ -112,6 +112,11 @@ void arena_revoke(Addr a, uint64_t len) {
   if (mmap(arena_base + lo, hi - lo, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED,
            -1, 0) == MAP_FAILED)
     arena_fail("cannot revoke access to storage");
+#ifdef NOLT_HAVE_ASAN
+  // Marks left on the storage would turn a later access into a sanitizer
+  // report instead of the fault that revoked storage gives.
+  clear_sanitizer_marks(arena_base + lo, hi - lo);
+#endif
 }
 
 uint8_t* arena_range(Addr a, uint64_t len) {

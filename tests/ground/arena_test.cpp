@@ -26,6 +26,18 @@ TEST(ArenaDeath, FaultsExitWithStatus3UnderNoltcore) {
   dump_on_error = false;
 }
 
+TEST(ArenaDeath, StorageGivenBackFaultsCleanlyEvenAfterItWasMarkedFree) {
+  // Under AddressSanitizer, marks left on revoked storage would turn the
+  // fault into a sanitizer report.
+  bring_up_test_machine();
+  const Addr a = 0x40000000u;
+  arena_grant(a, 8192);
+  arena_poison(a, 8192);
+  arena_revoke(a, 8192);
+  EXPECT_EXIT((void)*static_cast<volatile uint8_t*>(arena_range(a + 4100, 1)), ::testing::ExitedWithCode(1),
+              "^System error: invalid memory access at address 0x40001004\n$");
+}
+
 TEST(ArenaDeath, RangesOf2GiBOrMoreAreRefused) {
   bring_up_test_machine();
   EXPECT_NE(arena_range(0x01000000u, (1ull << 31) - 1), nullptr);

@@ -61,7 +61,9 @@ TEST(RoundTrip, EveryOpcode) {
   icode::Disassembly d = icode::disassemble(file);
   EXPECT_EQ(d.style, DisassemblyStyle::Sugar);
   for (int op = 1; op < OPCODE_LIMIT; ++op) {
-    if (opcode_info(op)) EXPECT_NE(d.text.find("  " + std::string(icode::mnemonic(op))), std::string::npos) << op;
+    if (opcode_info(op)) {
+      EXPECT_NE(d.text.find("  " + std::string(icode::mnemonic(op))), std::string::npos) << op;
+    }
   }
 }
 
