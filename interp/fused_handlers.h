@@ -172,21 +172,23 @@
     NEXT;                                                                                              \
   }
 
-// push_null; local_var; push_null; local_var; push_int|push_one; arithmetic;
-// assign, starting at `at`: the assignment's fast path, ending with `ipc`
-// after the assign.
-#define FUSED_ASSIGN_BODY(constant, op, at)                                         \
-  const Addr target_var_ = FUSED_VAR(0, (at) + 4);                                  \
-  const Addr source_var_ = FUSED_VAR(0, (at) + 12);                                 \
+// push_null; local_var; push_null; local_var; push_int|push_one; op,
+// starting at `at`: the outer operator's argument array `outer_args_` with
+// its result slot and the variable `outer_var_`, then `inner_var_ op k`
+// computed into `r_` (left in its own result slot, with `ipc` after op).
+// Anything but two integers and a result without error goes to op's handler.
+#define FUSED_INNER_ARITHMETIC(constant, op, at)                                    \
+  const Addr outer_var_ = FUSED_VAR(0, (at) + 4);                                   \
+  const Addr inner_var_ = FUSED_VAR(0, (at) + 12);                                  \
   const Descriptor y_ = FUSED_CONST(constant, (at) + 18);                           \
   ipc = (at) + 18 + FUSED_CONST_SIZE(constant);                                     \
   COUNT_STEPS(5);                                                                   \
-  const Addr assign_args_ = sp + 4;                                                 \
-  mem.set_desc(assign_args_, null_desc());                                          \
-  mem.set_desc(assign_args_ + 8, var_desc(target_var_));                            \
-  sp = assign_args_ + 12;                                                           \
-  FUSED_PUSH_OPERANDS(args_, source_var_, y_);                                      \
-  const Descriptor x_ = mem.desc(source_var_);                                      \
+  const Addr outer_args_ = sp + 4;                                                  \
+  mem.set_desc(outer_args_, null_desc());                                           \
+  mem.set_desc(outer_args_ + 8, var_desc(outer_var_));                              \
+  sp = outer_args_ + 12;                                                            \
+  FUSED_PUSH_OPERANDS(args_, inner_var_, y_);                                       \
+  const Descriptor x_ = mem.desc(inner_var_);                                       \
   if (x_.tag != TAG_INTEGER) goto op;                                               \
   FUSED_OPERATOR_ENTRY(op, args_);                                                  \
   mem.set_desc(args_ + 8, x_);                                                      \
@@ -195,11 +197,16 @@
   mem.set_desc(args_, int_desc(r_));                                                \
   sp = args_ + 4;                                                                   \
   ipc += 2;                                                                         \
-  COUNT_STEPS(1);                                                                   \
-  FUSED_OPERATOR_ENTRY(OP_ASSIGN, assign_args_);                                    \
-  mem.set_desc(assign_args_, var_desc(target_var_));                                \
-  mem.set_desc(target_var_, int_desc(r_));                                          \
-  sp = assign_args_ + 4
+  COUNT_STEPS(1)
+
+// The same sequence followed by assign: the assignment's fast path, ending
+// with `ipc` after the assign.
+#define FUSED_ASSIGN_BODY(constant, op, at)                                         \
+  FUSED_INNER_ARITHMETIC(constant, op, at);                                         \
+  FUSED_OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                     \
+  mem.set_desc(outer_args_, var_desc(outer_var_));                                  \
+  mem.set_desc(outer_var_, int_desc(r_));                                           \
+  sp = outer_args_ + 4
 
 // push_null; local_var; push_null; local_var; push_int|push_one; op1; op2:
 // x op2 (y op1 k), both arithmetic.
@@ -208,27 +215,8 @@
     FUSED_CHECK(OPF_EXPR2 + ((constant) * FUSED_ARITHMETIC_COUNT + fused_binop_index(op1)) *         \
                                 FUSED_ARITHMETIC_COUNT + (index));                                   \
     const Addr at_ = ipc - 2;                                                                        \
-    const Addr left_var_ = FUSED_VAR(0, at_ + 4);                                                    \
-    const Addr inner_var_ = FUSED_VAR(0, at_ + 12);                                                  \
-    const Descriptor y_ = FUSED_CONST(constant, at_ + 18);                                           \
-    ipc = at_ + 18 + FUSED_CONST_SIZE(constant);                                                     \
-    COUNT_STEPS(5);                                                                                  \
-    const Addr outer_args_ = sp + 4;                                                                 \
-    mem.set_desc(outer_args_, null_desc());                                                          \
-    mem.set_desc(outer_args_ + 8, var_desc(left_var_));                                              \
-    sp = outer_args_ + 12;                                                                           \
-    FUSED_PUSH_OPERANDS(args_, inner_var_, y_);                                                      \
-    const Descriptor x_ = mem.desc(inner_var_);                                                      \
-    if (x_.tag != TAG_INTEGER) goto op1;                                                             \
-    FUSED_OPERATOR_ENTRY(op1, args_);                                                                \
-    mem.set_desc(args_ + 8, x_);                                                                     \
-    int32_t r_;                                                                                      \
-    if (!integer_arithmetic<op1>(int_val(x_), int_val(y_), &r_)) goto op1;                           \
-    mem.set_desc(args_, int_desc(r_));                                                               \
-    sp = args_ + 4;                                                                                  \
-    ipc += 2;                                                                                        \
-    COUNT_STEPS(1);                                                                                  \
-    const Descriptor left_ = mem.desc(left_var_);                                                    \
+    FUSED_INNER_ARITHMETIC(constant, op1, at_);                                                      \
+    const Descriptor left_ = mem.desc(outer_var_);                                                   \
     if (left_.tag != TAG_INTEGER) goto op2;                                                          \
     FUSED_OPERATOR_ENTRY(op2, outer_args_);                                                          \
     mem.set_desc(outer_args_ + 8, left_);                                                            \
