@@ -19,6 +19,7 @@
 #include "operators/construction.h"
 #include "operators/coswitch.h"
 #include "operators/keyword_checks.h"
+#include "operators/keywords.h"
 #include "runtime/arena.h"
 #include "runtime/collect.h"
 #include "runtime/heap.h"
@@ -102,6 +103,7 @@ void vmrun_main(int argc, char** argv) {
   reset_machine_state();
   init_static_data();
   init_keyword_checks();
+  init_keyword_texts();
   init_main_scratch();
   init_routines();
   init_proc_blocks();

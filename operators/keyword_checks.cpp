@@ -4,7 +4,6 @@
 #include "operators/keyword_checks.h"
 
 #include "interp/routines.h"
-#include "operators/keywords.h"
 #include "operators/operators.h"
 #include "runtime/convert.h"
 #include "runtime/machine_state.h"
@@ -45,7 +44,6 @@ void init_keyword_checks() {
   set_check(sdata.kw_subject, ROUTINE_ASSIGN_SUBJECT);
   set_check(sdata.kw_trace, ROUTINE_ASSIGN_TRACE);
   set_check(sdata.kw_error, ROUTINE_ASSIGN_ERROR);
-  init_keyword_texts();
 }
 
 // &pos takes a position in the current subject; one outside it makes the

@@ -9,6 +9,7 @@
 #include "interp/proc_blocks.h"
 #include "interp/routines.h"
 #include "operators/keyword_checks.h"
+#include "operators/keywords.h"
 #include "runtime/program_end.h"
 #include "runtime/streams.h"
 #include "tests/support/test_machine.h"
@@ -25,6 +26,7 @@ inline Addr bring_up_test_interpreter(TestMachineSizes sizes, uint32_t stack_byt
   init_routines();
   init_proc_blocks();
   init_keyword_checks();
+  init_keyword_texts();
   reset_streams();
   set_end_hook(throw_program_end);
   dump_on_error = false;
