@@ -54,19 +54,12 @@ int run_test(const std::string& nolt, const fs::path& test, const fs::path& work
 
   std::vector<std::string> command{nolt, test.filename().string()};
   command.insert(command.end(), setup.args.begin(), setup.args.end());
-  std::vector<std::pair<std::string, std::string>> env = harness_env;
-  env.insert(env.end(), setup.env.begin(), setup.env.end());
-  ProcessResult r = run_process(command, test_environment(env), work.string(), setup.stdin_bytes, setup.timeout_seconds);
-  if (!r.failure.empty()) {
-    std::fprintf(stderr, "nolt-program-test: %s\n", r.failure.c_str());
+  bool could_run = false;
+  const std::string report = run_and_compare("nolt-program-test", command, setup, harness_env, work.string(), &could_run);
+  if (!could_run) {
+    std::fputs(report.c_str(), stderr);
     return 1;
   }
-  std::string report;
-  if (r.timed_out) report += "the program ran longer than " + std::to_string(setup.timeout_seconds) + " seconds\n";
-  report += compare_output("standard output", setup.expected_stdout, r.out);
-  report += compare_output("standard error", setup.expected_stderr, r.err);
-  if (r.status != setup.expected_status)
-    report += "exit status " + std::to_string(r.status) + ", expected " + std::to_string(setup.expected_status) + "\n";
   if (report.empty()) return 0;
   std::fprintf(stderr, "%s: %s", test.c_str(), report.c_str());
   return 1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "process.h"
 #include "tools/icode/text_escapes.h"
 
 extern char** environ;
@@ -51,4 +52,22 @@ std::vector<std::string> test_environment(const std::vector<std::pair<std::strin
 std::string compare_output(const std::string& what, const std::string& expected, const std::string& actual) {
   if (expected == actual) return "";
   return what + " differs\n  expected:\n" + show(expected) + "  actual:\n" + show(actual);
+}
+
+std::string run_and_compare(const std::string& runner, const std::vector<std::string>& command,
+                            const RunSetup& setup,
+                            const std::vector<std::pair<std::string, std::string>>& runner_env,
+                            const std::string& work, bool* could_run) {
+  std::vector<std::pair<std::string, std::string>> env = runner_env;
+  env.insert(env.end(), setup.env.begin(), setup.env.end());
+  ProcessResult r = run_process(command, test_environment(env), work, setup.stdin_bytes, setup.timeout_seconds);
+  *could_run = r.failure.empty();
+  if (!*could_run) return runner + ": " + r.failure + "\n";
+  std::string report;
+  if (r.timed_out) report += "the program ran longer than " + std::to_string(setup.timeout_seconds) + " seconds\n";
+  report += compare_output("standard output", setup.expected_stdout, r.out);
+  report += compare_output("standard error", setup.expected_stderr, r.err);
+  if (r.status != setup.expected_status)
+    report += "exit status " + std::to_string(r.status) + ", expected " + std::to_string(setup.expected_status) + "\n";
+  return report;
 }

@@ -84,20 +84,12 @@ int main(int argc, char** argv) {
   command.insert(command.end(), setup.options.begin(), setup.options.end());
   if (setup.icode_arg) command.push_back(*setup.icode_arg);
   command.insert(command.end(), setup.args.begin(), setup.args.end());
-  std::vector<std::pair<std::string, std::string>> env = harness_env;
-  env.insert(env.end(), setup.env.begin(), setup.env.end());
-  ProcessResult r = run_process(command, test_environment(env), work, setup.stdin_bytes, setup.timeout_seconds);
-  if (!r.failure.empty()) {
-    std::fprintf(stderr, "program-test: %s\n", r.failure.c_str());
+  bool could_run = false;
+  const std::string report = run_and_compare("program-test", command, setup, harness_env, work, &could_run);
+  if (!could_run) {
+    std::fputs(report.c_str(), stderr);
     return 1;
   }
-
-  std::string report;
-  if (r.timed_out) report += "the program ran longer than " + std::to_string(setup.timeout_seconds) + " seconds\n";
-  report += compare_output("standard output", setup.expected_stdout, r.out);
-  report += compare_output("standard error", setup.expected_stderr, r.err);
-  if (r.status != setup.expected_status)
-    report += "exit status " + std::to_string(r.status) + ", expected " + std::to_string(setup.expected_status) + "\n";
   if (report.empty()) return 0;
   std::fprintf(stderr, "%s (%s): %s", test.c_str(), build.c_str(), report.c_str());
   return 1;
