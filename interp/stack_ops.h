@@ -28,12 +28,12 @@ inline Addr copy_region(const ArenaView& mem, Addr sp, Addr start, Addr end_incl
   const Addr to = sp + 4;
   constexpr uint32_t SHORT_COPY = 128;
   if (bytes <= SHORT_COPY && start + bytes <= to) {
-    uint32_t i = 0;
     // Two words at a time to an 8-byte boundary: such a store lies within
     // one page, so it stops at the guard page exactly where word stores would.
-    if ((to & 7) == 0)
-      for (; i + 8 <= bytes; i += 8) mem.set_desc(to + i, mem.desc(start + i));
-    for (; i < bytes; i += 4) mem.set_word(to + i, mem.word(start + i));
+    if (((to | bytes) & 7) == 0)
+      for (uint32_t i = 0; i < bytes; i += 8) mem.set_desc(to + i, mem.desc(start + i));
+    else
+      for (uint32_t i = 0; i < bytes; i += 4) mem.set_word(to + i, mem.word(start + i));
   } else {
     if (uint64_t{to} + bytes > stack_end()) run_error_fatal(-301, nullptr);
     arena_move(to, start, bytes);
