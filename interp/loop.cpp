@@ -885,23 +885,28 @@ fail:
       if (ipc != 0) NEXT;
       continue;
     }
-    const GenFrame frame = *mem.at<GenFrame>(g);
-    if (frame.kind == GEN_PROC) {
-      SET_ARG_BASE(frame.saved_arg_base);
+    // The frame's words one by one: a copy of the whole frame would go
+    // through memory.
+    const uint32_t kind = mem.word(g);
+    const Addr resume_ipc = mem.word(g + offsetof(GenFrame, resume_ipc));
+    const Addr saved_expr = mem.word(g + offsetof(GenFrame, saved_expr_frame));
+    const Addr saved_gen = mem.word(g + offsetof(GenFrame, saved_gen_frame));
+    if (kind == GEN_PROC) {
+      SET_ARG_BASE(mem.word(g + offsetof(GenFrame, saved_arg_base)));
       if (tracing()) {
         vm.ipc = ipc;
         trace_resume(mem.word(abp + 4));
       }
     }
-    ipc = frame.resume_ipc;
-    efp = frame.saved_expr_frame;
-    gfp = frame.saved_gen_frame;
+    ipc = resume_ipc;
+    efp = saved_expr;
+    gfp = saved_gen;
     sp = g - 4;
-    switch (frame.kind) {
+    switch (kind) {
       case GEN_BUILTIN:
         LEAVE(SIG_RESUME);
       case GEN_PROC: {
-        SET_PROC_FRAME(frame.saved_proc_frame);
+        SET_PROC_FRAME(mem.word(g + offsetof(GenFrame, saved_proc_frame)));
         const Addr scan_save = mem.at<ProcFrame>(pfp)->scan_save;
         if (scan_save) exchange_scan_environment(scan_save);
         vm.call_level = static_cast<uint16_t>(vm.call_level + 1);
