@@ -833,12 +833,11 @@ range_suspend : {
 range_resumed : {
   RangeLevel& r = ranges[range_count - 1];
   if (signal == SIG_RESUME) {
-    if (!(r.k > 0 ? r.i > INT32_MAX - r.k : r.i < INT32_MIN - r.k)) {
-      r.i += r.k;
-      if (r.k > 0 ? r.i <= r.j : r.i >= r.j) {
-        mem.set_desc(r.args, int_desc(r.i));
-        goto range_suspend;
-      }
+    int32_t next;
+    if (!__builtin_add_overflow(r.i, r.k, &next) && (r.k > 0 ? next <= r.j : next >= r.j)) {
+      r.i = next;
+      mem.set_desc(r.args, int_desc(next));
+      goto range_suspend;
     }
     signal = SIG_FAIL;
   }
