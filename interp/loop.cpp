@@ -273,6 +273,7 @@ int interp(int kind, Addr args) {
         if (int_val(k) > 0 ? int_val(i) > int_val(j) : int_val(i) < int_val(j)) goto fail;     \
         ranges[range_count++] = {int_val(i), int_val(j), int_val(k), operator_args};           \
         mem.set_desc(operator_args, i);                                                        \
+        call_args = operator_args;                                                             \
         goto range_suspend;                                                                    \
       }                                                                                        \
     }                                                                                          \
@@ -824,10 +825,11 @@ unknown_opcode:
   // frames and interp_depth), and what would return from that call (LEAVE)
   // comes to range_resumed while such a range is running. A resumption
   // gives the next value; any other signal ends the range and goes to the
-  // dispatcher, as the routine's return would.
+  // dispatcher, as the routine's return would. range_suspend suspends the
+  // value of the innermost range, whose argument array is in `call_args`.
 range_suspend : {
   vm.interp_depth = ++depth;
-  SUSPEND_RESULT(ranges[range_count - 1].args);
+  SUSPEND_RESULT(call_args);
   NEXT;
 }
 range_resumed : {
@@ -837,6 +839,7 @@ range_resumed : {
     if (!__builtin_add_overflow(r.i, r.k, &next) && (r.k > 0 ? next <= r.j : next >= r.j)) {
       r.i = next;
       mem.set_desc(r.args, int_desc(next));
+      call_args = r.args;
       goto range_suspend;
     }
     signal = SIG_FAIL;
