@@ -48,10 +48,10 @@ inline int reserve_string_space(uint32_t n) {
 [[noreturn]] void string_allocation_botch();
 [[noreturn]] void block_allocation_botch();
 
-// n bytes at the free end, contents left to the caller.
-inline Addr new_string_space(uint32_t n) {
-  Region& r = vm.string_region;
-  if (r.available() < n) string_allocation_botch();
+// n bytes taken at the free end of `r`; `botch` ends the program when they
+// were not reserved.
+inline Addr take_region_space(Region& r, uint32_t n, void (*botch)()) {
+  if (r.available() < n) botch();
   const Addr a = r.free;
 #ifdef NOLT_HAVE_ASAN
   arena_unpoison(a, n);
@@ -59,6 +59,9 @@ inline Addr new_string_space(uint32_t n) {
   r.free += n;
   return a;
 }
+
+// n bytes at the string region's free end, contents left to the caller.
+inline Addr new_string_space(uint32_t n) { return take_region_space(vm.string_region, n, string_allocation_botch); }
 
 // n bytes at the string region's free end, a copy of the n bytes at `src`
 // (which may lie in the string region itself).
@@ -74,13 +77,7 @@ inline Addr new_string(Addr src, uint32_t n) {
 Addr new_string_from_host(const void* src, uint32_t n);
 
 inline Addr new_block(uint32_t size, uint32_t kind) {
-  Region& r = vm.block_region;
-  if (r.available() < size) block_allocation_botch();
-  const Addr b = r.free;
-#ifdef NOLT_HAVE_ASAN
-  arena_unpoison(b, size);
-#endif
-  r.free += size;
+  const Addr b = take_region_space(vm.block_region, size, block_allocation_botch);
   store32(b, kind);
   return b;
 }
