@@ -71,7 +71,7 @@ void exchange_scan_environment(Addr scan_save) {
 // descriptors never need an address.
 [[gnu::noinline]] bool deref_trapped(Addr slot) {
   Descriptor d = load_desc(slot);
-  if (deref(&d) == RC_ERROR) return false;
+  if (!deref_simple_substring(&d) && deref(&d) == RC_ERROR) return false;
   store_desc(slot, d);
   return true;
 }

@@ -179,19 +179,10 @@ int deref(Descriptor* d) {
     case TC_KEYWORD_VAR:
       *d = arena_at<KeywordVarBlock>(d->val)->value;
       return RC_OK;
-    case TC_SUBSTR_VAR: {
-      // The usual case, a substring of the string in a plain variable,
-      // directly; chains and errors go the long way.
-      const SubstrVarBlock* b = substring_block(*d);
-      if (is_plain_variable(b->base)) {
-        const Descriptor s = load_desc(b->base.val);
-        if (is_string(s) && substring_fits(b->position, b->length, str_len(s))) {
-          *d = str_desc(b->length, s.val + b->position - 1);
-          return RC_OK;
-        }
-      }
+    case TC_SUBSTR_VAR:
+      // Chains and errors go the long way.
+      if (deref_simple_substring(d)) return RC_OK;
       return deref_substring(d);
-    }
     case TC_TABLE_ELEM_VAR:
       *d = table_elem_value(d->val);
       return RC_OK;
