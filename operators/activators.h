@@ -10,21 +10,26 @@
 int push_activator_slow(Addr c, Addr a);
 Addr pop_activator_slow(Addr c);
 
-// Records activator `a` on `c`'s stack: RC_OK, or RC_ERROR with error 305.
-// Inline while the top block has the entry or the room for it.
-inline int push_activator(Addr c, Addr a) {
+// Records activator `a` on `c`'s stack when the top block has the entry or
+// the room for it; false (nothing done) when the general case must do it.
+inline bool push_activator_in_place(Addr c, Addr a) {
   const Addr b = arena_at<CoexprBlock>(c)->activators;
-  if (b == 0) return push_activator_slow(c, a);
+  if (b == 0) return false;
   auto* block = arena_at<ActivatorBlock>(b);
   const uint32_t k = block->entry_count;
   if (k > 0 && block->entries[k - 1].activator == a) {
     ++block->entries[k - 1].repeat;
-    return RC_OK;
+    return true;
   }
-  if (k + 1 > ACTIVATOR_ENTRIES) return push_activator_slow(c, a);
+  if (k + 1 > ACTIVATOR_ENTRIES) return false;
   block->entries[k] = {1, a};
   block->entry_count = static_cast<uint16_t>(k + 1);
-  return RC_OK;
+  return true;
+}
+
+// Records activator `a` on `c`'s stack: RC_OK, or RC_ERROR with error 305.
+inline int push_activator(Addr c, Addr a) {
+  return push_activator_in_place(c, a) ? RC_OK : push_activator_slow(c, a);
 }
 
 // Removes one activation from the top and returns its activator; an empty
