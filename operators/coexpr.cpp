@@ -274,8 +274,11 @@ bool coexpr_activate(Addr x_slot) {
   const Descriptor value = load_desc(x_slot);
   const Addr from = vm.current_coexpr.val, to = target.val;
   if (target.tag != TAG_COEXPR || is_variable(value)) return activate_general(x_slot);
-  MachineContext* next;
-  if (!is_coexpr_block(to) || (next = owned_context(to)) == nullptr) return activate_general(x_slot);
+  MachineContext* next = checked_context_of(to);
+  if (next == nullptr) {
+    if (!is_coexpr_block(to) || (next = owned_context(to)) == nullptr) return activate_general(x_slot);
+    remember_checked_block(to, next);
+  }
   if (tracing() || !push_activator_in_place(to, from)) return activate_general(x_slot);
   return hand_over(x_slot, value, from, to, next, false);
 }

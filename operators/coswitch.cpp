@@ -31,6 +31,9 @@ namespace context_detail {
 ContextSlot* slots = nullptr;
 uint32_t slot_count = 0;
 uint32_t running_handle = 0;
+Addr checked_block = 0;
+uint32_t checked_handle = 0;
+MachineContext* checked_context = nullptr;
 }  // namespace context_detail
 
 namespace {
@@ -255,6 +258,9 @@ void resume_context(MachineContext* next) {
 }
 
 void release_context(Addr block) {
+  // The sweep has freed the block's activator blocks and is about to free the
+  // block itself.
+  forget_checked_block();
   MachineContext* owned = owned_context(block);
   if (owned == nullptr) return;
   MachineContext& c = *owned;
@@ -286,6 +292,7 @@ void reset_contexts() {
   context_detail::slots = nullptr;
   context_detail::slot_count = 0;
   context_detail::running_handle = 0;
+  forget_checked_block();
   free_slots.clear();
   running = nullptr;
   starting = nullptr;

@@ -39,6 +39,11 @@ extern ContextSlot* slots;
 extern uint32_t slot_count;
 // The handle (slot index plus one) of the context that is running.
 extern uint32_t running_handle;
+// The block that an activation last found to be a genuine co-expression
+// block with a context, with that handle and context.
+extern Addr checked_block;
+extern uint32_t checked_handle;
+extern MachineContext* checked_context;
 }  // namespace context_detail
 
 // The machine context of the block when the block owns one, else null: it is
@@ -52,6 +57,24 @@ inline MachineContext* owned_context(Addr block) {
   return slot.owner == block ? slot.context : nullptr;
 }
 inline bool owns_context(Addr block) { return owned_context(block) != nullptr; }
+
+// The context of `block` when it is the block last checked and its handle
+// still names the same context, else null. A genuine block stays genuine
+// until its piece of the heap is freed; whatever frees a piece that may be
+// a co-expression block (the collector's sweep through release_context, a
+// drained activator block) forgets the checked block first.
+inline MachineContext* checked_context_of(Addr block) {
+  using namespace context_detail;
+  if (block != checked_block || arena_at<CoexprBlock>(block)->context[0] != checked_handle) return nullptr;
+  return checked_context;
+}
+// Records `block`, found genuine and owning `context`, as the block checked.
+inline void remember_checked_block(Addr block, MachineContext* context) {
+  context_detail::checked_block = block;
+  context_detail::checked_handle = arena_at<CoexprBlock>(block)->context[0];
+  context_detail::checked_context = context;
+}
+inline void forget_checked_block() { context_detail::checked_block = 0; }
 
 // Whether the block's handle names the running context, that is, whether it
 // is the running co-expression and its handle is intact.
