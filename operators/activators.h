@@ -32,16 +32,25 @@ inline int push_activator(Addr c, Addr a) {
   return push_activator_in_place(c, a) ? RC_OK : push_activator_slow(c, a);
 }
 
-// Removes one activation from the top and returns its activator; an empty
-// stack is an internal error. Inline while the top block has entries.
-inline Addr pop_activator(Addr c) {
+// Removes one activation from the top of `c`'s stack and returns its
+// activator when the top block has entries; 0 (nothing done) when the
+// general case must do it (an activator of 0 can only be forged).
+inline Addr pop_activator_in_place(Addr c) {
   const Addr b = arena_at<CoexprBlock>(c)->activators;
-  if (b == 0 || arena_at<ActivatorBlock>(b)->entry_count == 0) return pop_activator_slow(c);
+  if (b == 0 || arena_at<ActivatorBlock>(b)->entry_count == 0) return 0;
   auto* block = arena_at<ActivatorBlock>(b);
   ActivatorEntry& top = block->entries[block->entry_count - 1];
   const Addr activator = top.activator;
+  if (activator == 0) return 0;
   if (top.repeat-- == 1) --block->entry_count;
   return activator;
+}
+
+// Removes one activation from the top and returns its activator; an empty
+// stack is an internal error.
+inline Addr pop_activator(Addr c) {
+  const Addr a = pop_activator_in_place(c);
+  return a != 0 ? a : pop_activator_slow(c);
 }
 // The most recent activator, without removing it (0 when there is none).
 Addr top_activator(Addr c);

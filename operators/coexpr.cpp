@@ -101,6 +101,13 @@ void switch_to(Addr from, Addr to, MachineContext* next, bool first) {
   return vm.switch_reason != REASON_FAILURE;
 }
 
+// The activator `to` gets `value` as the result of its activation.
+void pass_result(Addr to, Descriptor value) {
+  auto* activator = arena_at<CoexprBlock>(to);
+  activator->transmit_slot = 0;
+  store_desc(activator->saved_stack_top - 12, value);
+}
+
 // A machine context for a co-expression about to run for the first time:
 // when the host refuses the stack, collect (freeing the contexts of dropped
 // co-expressions) and try once more, then record error 305 as for the block.
@@ -283,16 +290,33 @@ bool coexpr_activate(Addr x_slot) {
   return hand_over(x_slot, value, from, to, next, false);
 }
 
-bool coexpr_result(Addr value_slot) {
+namespace {
+// The running co-expression's body produced the value at `value_slot`, in
+// every case: a value that may be a local variable, a drained activator
+// block, tracing, errors.
+[[gnu::noinline]] bool result_general(Addr value_slot) {
   Descriptor value;
   if (!value_leaving(value_slot, &value)) return false;
   Addr from = vm.current_coexpr.val;
   ++arena_at<CoexprBlock>(from)->result_count;
   Addr to = pop_activator(from);
-  auto* activator = arena_at<CoexprBlock>(to);
-  activator->transmit_slot = 0;
-  store_desc(activator->saved_stack_top - 12, value);
+  pass_result(to, value);
   if (tracing()) trace_coexpr_result(from, value, to);
+  transfer(from, to, REASON_RESULT);
+  return true;
+}
+}  // namespace
+
+bool coexpr_result(Addr value_slot) {
+  // The common case: a value that is no variable, an activator in the top
+  // block of the activator stack, no tracing.
+  const Descriptor value = load_desc(value_slot);
+  if (is_variable(value) || tracing()) return result_general(value_slot);
+  const Addr from = vm.current_coexpr.val;
+  const Addr to = pop_activator_in_place(from);
+  if (to == 0) return result_general(value_slot);
+  ++arena_at<CoexprBlock>(from)->result_count;
+  pass_result(to, value);
   transfer(from, to, REASON_RESULT);
   return true;
 }
