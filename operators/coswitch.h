@@ -54,7 +54,9 @@ inline MachineContext* owned_context(Addr block) {
   const uint32_t index = arena_at<CoexprBlock>(block)->context[0] - 1;  // a handle of 0 wraps
   if (index >= context_detail::slot_count) return nullptr;
   const context_detail::ContextSlot& slot = context_detail::slots[index];
-  return slot.owner == block ? slot.context : nullptr;
+  if (slot.owner != block) return nullptr;
+  if (slot.context == nullptr) __builtin_unreachable();  // every slot has its context
+  return slot.context;
 }
 inline bool owns_context(Addr block) { return owned_context(block) != nullptr; }
 
@@ -66,6 +68,7 @@ inline bool owns_context(Addr block) { return owned_context(block) != nullptr; }
 inline MachineContext* checked_context_of(Addr block) {
   using namespace context_detail;
   if (block != checked_block || arena_at<CoexprBlock>(block)->context[0] != checked_handle) return nullptr;
+  if (checked_context == nullptr) __builtin_unreachable();  // it came from owned_context
   return checked_context;
 }
 // Records `block`, found genuine and owning `context`, as the block checked.
