@@ -1,6 +1,7 @@
 #include "operators/activators.h"
 
 #include "interp/errors.h"
+#include "operators/coswitch.h"
 #include "runtime/blocks.h"
 #include "runtime/heap.h"
 #include "runtime/regions.h"
@@ -34,6 +35,7 @@ Addr pop_activator_slow(Addr c) {
   Addr b = arena_at<CoexprBlock>(c)->activators;
   if (b && arena_at<ActivatorBlock>(b)->entry_count == 0) {
     Addr below = arena_at<ActivatorBlock>(b)->previous;
+    forget_checked_block();  // the chain may be forged: b may be any piece
     heap_free(b);
     b = below;
   }

@@ -23,13 +23,13 @@ enum SwitchReason : int16_t { REASON_ACTIVATION = 10, REASON_RESULT = 11, REASON
 // the stack-local variable test applied to the copy (in a static cell, so
 // that the slot itself stays as it is). False after a converted error.
 bool value_leaving(Addr slot, Descriptor* value) {
-  Addr cell = sdata.transfer_cell;
   const Descriptor v = load_desc(slot);
-  store_desc(cell, v);
   if (!is_variable(v)) {
     *value = v;
     return true;
   }
+  Addr cell = sdata.transfer_cell;
+  store_desc(cell, v);
   if (dereference_if_local(cell) == RC_ERROR) {
     run_error(0, nullptr);
     return false;
@@ -61,13 +61,51 @@ void load_registers(Addr block) {
   vm.interp_depth = static_cast<int32_t>(c->saved_depth);
 }
 
-// Hands control from the running co-expression to `to`.
-void transfer(Addr from, Addr to, int16_t reason, bool first) {
+// Switches machine contexts from the running co-expression `from` to `to`,
+// whose registers are loaded already. `next` is `to`'s context when it is
+// known to own one; the general switch handles everything else (the first
+// activation, a handle that is no longer intact) and its errors.
+void switch_to(Addr from, Addr to, MachineContext* next, bool first) {
+  if (next != nullptr && names_running_context(from))
+    resume_context(next);
+  else
+    coswitch(from, to, first);
+}
+
+// Hands control from the running co-expression to `to`, which has run before.
+[[gnu::always_inline]] inline void transfer(Addr from, Addr to, int16_t reason) {
   save_registers(from);
   load_registers(to);
   vm.current_coexpr = block_desc(TAG_COEXPR, to);
   vm.switch_reason = reason;
-  coswitch(from, to, first);
+  switch_to(from, to, owned_context(to), false);
+}
+
+// The activation x @ C from `from` to `to`, all checks done: records where
+// the result goes, transmits `value` to a co-expression that waits in an
+// activation of its own, and switches. Whether the activation produced a
+// result, when control comes back.
+[[gnu::always_inline]] inline bool hand_over(Addr x_slot, Descriptor value, Addr from, Addr to, MachineContext* next,
+                                             bool first) {
+  arena_at<CoexprBlock>(from)->transmit_slot = x_slot;
+  auto* target = arena_at<CoexprBlock>(to);
+  save_registers(from);
+  load_registers(to);
+  if (target->transmit_slot != 0) {
+    store_desc(target->transmit_slot, value);
+    target->transmit_slot = 0;
+  }
+  vm.current_coexpr = block_desc(TAG_COEXPR, to);
+  vm.switch_reason = REASON_ACTIVATION;
+  switch_to(from, to, next, first);
+  return vm.switch_reason != REASON_FAILURE;
+}
+
+// The activator `to` gets `value` as the result of its activation.
+void pass_result(Addr to, Descriptor value) {
+  auto* activator = arena_at<CoexprBlock>(to);
+  activator->transmit_slot = 0;
+  store_desc(activator->saved_stack_top - 12, value);
 }
 
 // A machine context for a co-expression about to run for the first time:
@@ -183,7 +221,11 @@ int op_refresh_coexpr(Addr args) {
   return SIG_RESULT;
 }
 
-bool coexpr_activate(Addr x_slot) {
+namespace {
+// x @ C in every case: a target that is a variable or no co-expression, a
+// first activation, a value that may be a local variable, a new activator
+// block, tracing, and every error.
+[[gnu::noinline]] bool activate_general(Addr x_slot) {
   vm.trace_args = x_slot - 8;
   vm.last_opcode = OP_ACTIVATE;
   Descriptor target = load_desc(x_slot + 8);
@@ -205,41 +247,77 @@ bool coexpr_activate(Addr x_slot) {
   // this is one is told by the table of contexts, not by the block's
   // activator field: icode may clear that field of a co-expression that is
   // running, and starting it afresh would overwrite the frames it runs on.
-  bool first = !owns_context(to);
+  MachineContext* next = owned_context(to);
+  const bool first = next == nullptr;
   if (first && !give_context(to)) {
     run_error(0, nullptr);
     return false;
   }
-  if (push_activator(to, from) != RC_OK) {
-    run_error(0, nullptr);
-    return false;
+  // After anything that may have collected (a new activator block, the
+  // trace), the general switch looks the contexts up again.
+  if (!push_activator_in_place(to, from)) {
+    if (push_activator_slow(to, from) != RC_OK) {
+      run_error(0, nullptr);
+      return false;
+    }
+    next = nullptr;
   }
-  if (tracing()) trace_activation(from, load_desc(x_slot), to);
-  arena_at<CoexprBlock>(from)->transmit_slot = x_slot;
-  auto* next = arena_at<CoexprBlock>(to);
-  save_registers(from);
-  load_registers(to);
-  if (next->transmit_slot != 0) {
-    store_desc(next->transmit_slot, value);
-    next->transmit_slot = 0;
+  if (tracing()) {
+    trace_activation(from, load_desc(x_slot), to);
+    next = nullptr;
   }
-  vm.current_coexpr = block_desc(TAG_COEXPR, to);
-  vm.switch_reason = REASON_ACTIVATION;
-  coswitch(from, to, first);
-  return vm.switch_reason != REASON_FAILURE;
+  return hand_over(x_slot, value, from, to, next, first);
+}
+}  // namespace
+
+bool coexpr_activate(Addr x_slot) {
+  vm.trace_args = x_slot - 8;
+  vm.last_opcode = OP_ACTIVATE;
+  // The common case: a co-expression that has run before (directly or in a
+  // plain variable), a value that is no variable, room on the activator
+  // stack, no tracing.
+  Descriptor target = load_desc(x_slot + 8);
+  if (is_plain_variable(target)) target = load_desc(target.val);
+  const Descriptor value = load_desc(x_slot);
+  const Addr from = vm.current_coexpr.val, to = target.val;
+  if (target.tag != TAG_COEXPR || is_variable(value)) return activate_general(x_slot);
+  MachineContext* next = checked_context_of(to);
+  if (next == nullptr) {
+    if (!is_coexpr_block(to) || (next = owned_context(to)) == nullptr) return activate_general(x_slot);
+    remember_checked_block(to, next);
+  }
+  if (tracing() || !push_activator_in_place(to, from)) return activate_general(x_slot);
+  return hand_over(x_slot, value, from, to, next, false);
 }
 
-bool coexpr_result(Addr value_slot) {
+namespace {
+// The running co-expression's body produced the value at `value_slot`, in
+// every case: a value that may be a local variable, a drained activator
+// block, tracing, errors.
+[[gnu::noinline]] bool result_general(Addr value_slot) {
   Descriptor value;
   if (!value_leaving(value_slot, &value)) return false;
   Addr from = vm.current_coexpr.val;
   ++arena_at<CoexprBlock>(from)->result_count;
   Addr to = pop_activator(from);
-  auto* activator = arena_at<CoexprBlock>(to);
-  activator->transmit_slot = 0;
-  store_desc(activator->saved_stack_top - 12, value);
+  pass_result(to, value);
   if (tracing()) trace_coexpr_result(from, value, to);
-  transfer(from, to, REASON_RESULT, false);
+  transfer(from, to, REASON_RESULT);
+  return true;
+}
+}  // namespace
+
+bool coexpr_result(Addr value_slot) {
+  // The common case: a value that is no variable, an activator in the top
+  // block of the activator stack, no tracing.
+  const Descriptor value = load_desc(value_slot);
+  if (is_variable(value) || tracing()) return result_general(value_slot);
+  const Addr from = vm.current_coexpr.val;
+  const Addr to = pop_activator_in_place(from);
+  if (to == 0) return result_general(value_slot);
+  ++arena_at<CoexprBlock>(from)->result_count;
+  pass_result(to, value);
+  transfer(from, to, REASON_RESULT);
   return true;
 }
 
@@ -248,7 +326,7 @@ void coexpr_fail() {
   Addr to = pop_activator(from);
   if (tracing()) trace_coexpr_fail(from, to);
   arena_at<CoexprBlock>(to)->transmit_slot = 0;
-  transfer(from, to, REASON_FAILURE, false);
+  transfer(from, to, REASON_FAILURE);
 }
 
 void init_coexprs() {

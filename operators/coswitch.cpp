@@ -28,8 +28,13 @@ extern "C" void nolt_context_start();
 extern "C" void nolt_context_main();
 
 namespace context_detail {
-std::vector<Addr> slot_owners;
-}
+ContextSlot* slots = nullptr;
+uint32_t slot_count = 0;
+uint32_t running_handle = 0;
+Addr checked_block = 0;
+uint32_t checked_handle = 0;
+MachineContext* checked_context = nullptr;
+}  // namespace context_detail
 
 namespace {
 constexpr size_t PAGE = 4096;
@@ -39,12 +44,14 @@ constexpr size_t PAGE = 4096;
 constexpr size_t COEXPR_STACK_SIZE = 16u << 20;
 constexpr size_t MAIN_STACK_SIZE = 64u << 20;
 constexpr size_t POOL_LIMIT = 1024;
+}  // namespace
 
 struct MachineContext {
-  uint32_t slot = 0;         // its index in the table; the owner is in slot_owners
+  uint32_t slot = 0;         // its index in the table, which records the owner
   uint8_t* mapping = nullptr;  // the guard page, then the stack
   size_t size = 0;           // of the mapping
   void* sp = nullptr;        // saved stack pointer while not running
+  uintptr_t stack_limit = 0;  // machine_stack_limit while it runs
 #ifndef NOLT_CONTEXT_ASM
   ucontext_t uc;
 #endif
@@ -53,7 +60,9 @@ struct MachineContext {
   void (*body)() = nullptr;  // what a fresh context runs
 };
 
+namespace {
 std::vector<std::unique_ptr<MachineContext>> contexts;  // by slot; the objects never move
+std::vector<context_detail::ContextSlot> slot_table;   // by slot: owner and context
 std::vector<uint32_t> free_slots;
 struct Mapping {
   uint8_t* base;
@@ -127,8 +136,9 @@ void finish_switch(void* fake_stack) {
 
 void make_current(MachineContext& c) {
   running = &c;
+  context_detail::running_handle = c.slot + 1;
   current_scratch = &c.scratch;
-  machine_stack_limit = stack_bottom_of(c) + MACHINE_STACK_MARGIN;
+  machine_stack_limit = c.stack_limit;
 }
 
 // Prepares a fresh context so that switching to it runs its body.
@@ -160,12 +170,9 @@ void switch_context(MachineContext& from, MachineContext& to) {
   finish_switch(fake_stack);
 }
 
-Addr owner_of(const MachineContext& c) { return context_detail::slot_owners[c.slot]; }
+Addr owner_of(const MachineContext& c) { return slot_table[c.slot].owner; }
 
-// The context that the block's handle names, when the block owns it.
-MachineContext* owned_context(Addr block) {
-  return owns_context(block) ? contexts[arena_at<CoexprBlock>(block)->context[0] - 1].get() : nullptr;
-}
+void set_owner(uint32_t slot, Addr block) { slot_table[slot].owner = block; }
 
 MachineContext& context_of(Addr block) {
   MachineContext* c = owned_context(block);
@@ -181,17 +188,20 @@ MachineContext& new_context(Addr block, size_t stack_size) {
   } else {
     slot = static_cast<uint32_t>(contexts.size());
     contexts.push_back(std::make_unique<MachineContext>());
-    context_detail::slot_owners.push_back(0);
+    slot_table.push_back({0, contexts.back().get()});
+    context_detail::slots = slot_table.data();
+    context_detail::slot_count = static_cast<uint32_t>(slot_table.size());
   }
   MachineContext& c = *contexts[slot];
   c.slot = slot;
-  context_detail::slot_owners[slot] = block;
+  set_owner(slot, block);
   c.scratch = coexpr_scratch_stack();
   if (!map_stack(c, stack_size)) {
-    context_detail::slot_owners[slot] = 0;
+    set_owner(slot, 0);
     free_slots.push_back(slot);
     return c;
   }
+  c.stack_limit = stack_bottom_of(c) + MACHINE_STACK_MARGIN;
   arena_at<CoexprBlock>(block)->context[0] = slot + 1;
   return c;
 }
@@ -243,14 +253,21 @@ void coswitch(Addr from, Addr to, bool first) {
   switch_context(old, next);
 }
 
+void resume_context(MachineContext* next) {
+  if (next != running) switch_context(*running, *next);
+}
+
 void release_context(Addr block) {
+  // The sweep has freed the block's activator blocks and is about to free the
+  // block itself.
+  forget_checked_block();
   MachineContext* owned = owned_context(block);
   if (owned == nullptr) return;
   MachineContext& c = *owned;
   if (&c == running) system_error("release of the running co-expression");
   release_scratch(c.scratch);
   unmap_stack(c);
-  context_detail::slot_owners[c.slot] = 0;
+  set_owner(c.slot, 0);
   free_slots.push_back(c.slot);
 }
 
@@ -271,7 +288,11 @@ void reset_contexts() {
     unmap_stack(*c);
   }
   contexts.clear();
-  context_detail::slot_owners.clear();
+  slot_table.clear();
+  context_detail::slots = nullptr;
+  context_detail::slot_count = 0;
+  context_detail::running_handle = 0;
+  forget_checked_block();
   free_slots.clear();
   running = nullptr;
   starting = nullptr;

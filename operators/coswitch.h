@@ -13,7 +13,7 @@
 // it, and every use checks that it still does.
 #pragma once
 
-#include <vector>
+#include <cstdint>
 
 #include "runtime/arena.h"
 #include "runtime/blocks.h"
@@ -24,18 +24,71 @@
 // Gives a co-expression that has never run its machine context; false when
 // the host refuses the stack.
 bool make_context(Addr block);
+// A machine context (defined in coswitch.cpp); its object never moves.
+struct MachineContext;
+
 namespace context_detail {
-// The block that owns each slot of the table of contexts, 0 for a free slot.
-extern std::vector<Addr> slot_owners;
+// A slot of the table of contexts: the block that owns it (0 for a free
+// slot) and its context.
+struct ContextSlot {
+  Addr owner;
+  MachineContext* context;
+};
+// The table, mirrored from its vector for the lookups below.
+extern ContextSlot* slots;
+extern uint32_t slot_count;
+// The handle (slot index plus one) of the context that is running.
+extern uint32_t running_handle;
+// The block that an activation last found to be a genuine co-expression
+// block with a context, with that handle and context.
+extern Addr checked_block;
+extern uint32_t checked_handle;
+extern MachineContext* checked_context;
 }  // namespace context_detail
 
-// Whether the block has a machine context: it is running or has run (the
-// main co-expression always has one). Unlike the block's fields, which
-// icode can overwrite, the table of contexts says so reliably.
-inline bool owns_context(Addr block) {
+// The machine context of the block when the block owns one, else null: it is
+// running or has run (the main co-expression always has one). Unlike the
+// block's fields, which icode can overwrite, the table of contexts says so
+// reliably.
+inline MachineContext* owned_context(Addr block) {
   const uint32_t index = arena_at<CoexprBlock>(block)->context[0] - 1;  // a handle of 0 wraps
-  return index < context_detail::slot_owners.size() && context_detail::slot_owners[index] == block;
+  if (index >= context_detail::slot_count) return nullptr;
+  const context_detail::ContextSlot& slot = context_detail::slots[index];
+  if (slot.owner != block) return nullptr;
+  if (slot.context == nullptr) __builtin_unreachable();  // every slot has its context
+  return slot.context;
 }
+inline bool owns_context(Addr block) { return owned_context(block) != nullptr; }
+
+// The context of `block` when it is the block last checked and its handle
+// still names the same context, else null. A genuine block stays genuine
+// until its piece of the heap is freed; whatever frees a piece that may be
+// a co-expression block (the collector's sweep through release_context, a
+// drained activator block) forgets the checked block first.
+inline MachineContext* checked_context_of(Addr block) {
+  using namespace context_detail;
+  if (block != checked_block || arena_at<CoexprBlock>(block)->context[0] != checked_handle) return nullptr;
+  if (checked_context == nullptr) __builtin_unreachable();  // it came from owned_context
+  return checked_context;
+}
+// Records `block`, found genuine and owning `context`, as the block checked.
+inline void remember_checked_block(Addr block, MachineContext* context) {
+  context_detail::checked_block = block;
+  context_detail::checked_handle = arena_at<CoexprBlock>(block)->context[0];
+  context_detail::checked_context = context;
+}
+inline void forget_checked_block() { context_detail::checked_block = 0; }
+
+// Whether the block's handle names the running context, that is, whether it
+// is the running co-expression and its handle is intact.
+inline bool names_running_context(Addr block) {
+  return arena_at<CoexprBlock>(block)->context[0] == context_detail::running_handle;
+}
+
+// Continues `next`, a context that has run before, saving the running one;
+// returns when a later switch comes back. Nothing happens when `next` is the
+// running context (a co-expression that activates itself goes on where it is).
+void resume_context(MachineContext* next);
 
 // Saves the running machine context in `from`'s slot and continues `to`.
 // With first set, `to` has never run (make_context has given it a context)
