@@ -196,15 +196,16 @@ int interp(int kind, Addr args) {
     sp = copy_region(mem, sp, start_, (a) + 4);                   \
     gfp = g_;                                                     \
   } while (0)
-// Restores the caller's registers from the current procedure frame.
+// Restores the caller's registers from the current procedure frame, word by
+// word (a copy of the whole frame would go through memory).
 #define LEAVE_PROCEDURE()                                \
   do {                                                   \
-    const ProcFrame pf_ = *mem.at<ProcFrame>(pfp);       \
-    efp = pf_.saved_expr_frame;                          \
-    gfp = pf_.saved_gen_frame;                           \
-    ipc = pf_.return_ipc;                                \
-    SET_ARG_BASE(pf_.saved_arg_base);                    \
-    SET_PROC_FRAME(pf_.saved_proc_frame);                \
+    const ProcFrame* pf_ = mem.at<ProcFrame>(pfp);       \
+    efp = pf_->saved_expr_frame;                         \
+    gfp = pf_->saved_gen_frame;                          \
+    ipc = pf_->return_ipc;                               \
+    SET_ARG_BASE(pf_->saved_arg_base);                   \
+    SET_PROC_FRAME(pf_->saved_proc_frame);               \
   } while (0)
 
   // A program starts: no sequence of its code has been fused yet.
