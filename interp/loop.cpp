@@ -473,7 +473,11 @@ push_int : {
 OP_CALL : {
   const int32_t n = static_cast<int32_t>(OPERAND());
   vm.last_opcode = OP_CALL;
-  SAVE();
+  // A report made before the next call out of the loop (a guard-page fault
+  // in the callee, say) reads ipc and stack_top; the frame registers are
+  // written back only on the paths that call out.
+  vm.ipc = ipc;
+  vm.stack_top = sp;
   // A procedure called with as many arguments as it has parameters, none
   // of them a trapped variable, while nothing is traced: the frame is built
   // here, as invoke_value would build it. A built-in taking that many or any
@@ -502,6 +506,8 @@ OP_CALL : {
     if (dynamic_count < 0) {
       // A built-in function or record constructor: called with its
       // arguments as they are.
+      vm.expr_frame = efp;
+      vm.gen_frame = gfp;
       call_args = frame_args;
       const uint32_t entry = block->entry;
       if (params == -1 || dynamic_count == DYNAMIC_RECORD)
@@ -525,6 +531,8 @@ OP_CALL : {
     NEXT;
   }
 general_call:
+  vm.expr_frame = efp;
+  vm.gen_frame = gfp;
   // (Out parameters of their own: a register variable of the loop whose
   // address is taken would live in memory everywhere.)
   Addr invoked_args = 0;
