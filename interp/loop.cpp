@@ -674,14 +674,28 @@ OP_DROP : {
 OP_PROC_RETURN : {
   const Addr slot0 = abp;
   const Addr proc = mem.word(slot0 + 4);
-  mem.set_desc(slot0, TOP());
-  SAVE();
-  if (dereference_if_local(mem, slot0) == RC_ERROR) {
-    run_error(0, nullptr);
-    goto fail;
+  const Descriptor result = TOP();
+  mem.set_desc(slot0, result);
+  vm.ipc = ipc;
+  vm.stack_top = sp;
+  // The stack-local test, with the plain variables taken here; the frame
+  // registers are written back only for what calls out of the loop.
+  if (is_variable(result)) {
+    if (is_plain_variable(result)) {
+      if (result.val >= vm.current_coexpr.val && result.val <= sp) mem.set_desc(slot0, mem.desc(result.val));
+    } else {
+      SAVE();
+      if (dereference_if_local(slot0) == RC_ERROR) {
+        run_error(0, nullptr);
+        goto fail;
+      }
+    }
   }
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
-  if (tracing()) trace_return(proc, mem.desc(slot0));
+  if (tracing()) {
+    SAVE();
+    trace_return(proc, mem.desc(slot0));
+  }
   goto proc_return_depth_test;
 }
 proc_return_depth_test : {
