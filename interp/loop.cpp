@@ -196,6 +196,8 @@ int interp(int kind, Addr args) {
     sp = copy_region(mem, sp, start_, (a) + 4);                   \
     gfp = g_;                                                     \
   } while (0)
+// Whether &trace is set, read through the loop's view of the arena.
+#define CALL_TRACING() (mem.at<KeywordVarBlock>(sdata.kw_trace)->value.val != 0)
 // Restores the caller's registers from the current procedure frame, word by
 // word (a copy of the whole frame would go through memory).
 #define LEAVE_PROCEDURE()                                \
@@ -516,7 +518,7 @@ OP_CALL : {
         signal = call_plain(entry, call_args);
       goto dispatch_signal;
     }
-    if (!procedure_frame_fits(sp, dynamic_count) || tracing()) goto general_call;
+    if (!procedure_frame_fits(sp, dynamic_count) || CALL_TRACING()) goto general_call;
     const Addr frame = sp + 4;
     *mem.at<ProcFrame>(frame) = {n, pfp, efp, gfp, abp, ipc, depth, 0};
     sp = frame + sizeof(ProcFrame) - 4;
@@ -692,7 +694,7 @@ OP_PROC_RETURN : {
     }
   }
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
-  if (tracing()) {
+  if (CALL_TRACING()) {
     SAVE();
     trace_return(proc, mem.desc(slot0));
   }
