@@ -489,13 +489,15 @@ OP_CALL : {
     const Addr frame_args = sp - 8 * static_cast<uint32_t>(n) - 4;
     vm.trace_nargs = n;
     vm.trace_args = frame_args;
-    Descriptor callee = mem.desc(frame_args);
-    if (is_plain_variable(callee)) {
-      callee = mem.desc(callee.val);
-      mem.set_desc(frame_args, callee);
+    // The callee by its words: the block address is all that is kept.
+    Addr callee = mem.word(frame_args + 4);
+    if (is_plain_variable(Descriptor{mem.word(frame_args), 0})) {
+      const Descriptor value = mem.desc(callee);
+      mem.set_desc(frame_args, value);
+      callee = value.val;
     }
-    if (callee.tag != TAG_PROC) goto general_call;
-    const ProcBlock* block = mem.at<ProcBlock>(callee.val);
+    if (mem.word(frame_args) != TAG_PROC) goto general_call;
+    const ProcBlock* block = mem.at<ProcBlock>(callee);
     const int32_t dynamic_count = block->dynamic_count;
     const int32_t params = static_cast<int16_t>(block->param_count & 0xFFFF);
     if (params != n && !(params == -1 && dynamic_count < 0)) goto general_call;
