@@ -647,7 +647,7 @@ push_frame_nofail : {
 
 OP_PROC_FAIL : {
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
-  if (tracing()) {
+  if (CALL_TRACING()) {
     SAVE();
     trace_fail(mem.word(abp + 4));
   }
