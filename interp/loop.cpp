@@ -485,7 +485,8 @@ OP_CALL : {
   // here, as invoke_value would build it. A built-in taking that many or any
   // number of arguments is called here too. Anything else goes to
   // invoke_value, which repeats the dereferencing done so far to no effect.
-  if (n >= 0) {
+  // So does a count so large that 8n wraps round.
+  if (static_cast<uint32_t>(n) < (1u << 29)) {
     const Addr frame_args = sp - 8 * static_cast<uint32_t>(n) - 4;
     vm.trace_nargs = n;
     vm.trace_args = frame_args;
@@ -501,11 +502,12 @@ OP_CALL : {
     const int32_t dynamic_count = block->dynamic_count;
     const int32_t params = static_cast<int16_t>(block->param_count & 0xFFFF);
     if (params != n && !(params == -1 && dynamic_count < 0)) goto general_call;
-    for (Addr slot = frame_args + 8; slot < sp; slot += 8) {
-      const Descriptor d = mem.desc(slot);
+    Descriptor* const slots = mem.at<Descriptor>(frame_args);
+    for (int32_t i = 1; i <= n; ++i) {
+      const Descriptor d = slots[i];
       if (!is_variable(d)) continue;
       if (!is_plain_variable(d)) goto general_call;
-      mem.set_desc(slot, mem.desc(d.val));
+      slots[i] = mem.desc(d.val);
     }
     if (dynamic_count < 0) {
       // A built-in function or record constructor: called with its
