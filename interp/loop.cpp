@@ -679,16 +679,17 @@ OP_DROP : {
 
 OP_PROC_RETURN : {
   const Addr slot0 = abp;
-  const Addr proc = mem.word(slot0 + 4);
+  Descriptor* const result_slot = mem.at<Descriptor>(slot0);
+  const Addr proc = result_slot->val;
   const Descriptor result = TOP();
-  mem.set_desc(slot0, result);
+  *result_slot = result;
   vm.ipc = ipc;
   vm.stack_top = sp;
   // The stack-local test, with the plain variables taken here; the frame
   // registers are written back only for what calls out of the loop.
   if (is_variable(result)) {
     if (is_plain_variable(result)) {
-      if (result.val >= vm.current_coexpr.val && result.val <= sp) mem.set_desc(slot0, mem.desc(result.val));
+      if (result.val >= vm.current_coexpr.val && result.val <= sp) *result_slot = mem.desc(result.val);
     } else {
       SAVE();
       if (dereference_if_local(slot0) == RC_ERROR) {
