@@ -23,9 +23,10 @@ inline uint64_t stack_end() {
 // above it (no arguments added or dropped). When it does not, invoke_value
 // ends the program with error 301.
 inline bool procedure_frame_fits(Addr call_top, int32_t dynamic_count) {
-  if (vm.current_coexpr.val == vm.main_coexpr.val && uint64_t{call_top} + STACK_MARGIN > vm.stack_limit)
-    return false;
-  return uint64_t{call_top} + sizeof(ProcFrame) + 8ull * static_cast<uint32_t>(dynamic_count) + 4 <= stack_end();
+  const uint64_t frame_end = uint64_t{call_top} + sizeof(ProcFrame) + 8ull * static_cast<uint32_t>(dynamic_count) + 4;
+  if (__builtin_expect(vm.current_coexpr.val == vm.main_coexpr.val, 1))
+    return uint64_t{call_top} + STACK_MARGIN <= vm.stack_limit && frame_end <= vm.stack_limit;
+  return frame_end <= stack_end();
 }
 
 // The call instruction's work for n arguments on the stack (the callee below

@@ -196,15 +196,18 @@ int interp(int kind, Addr args) {
     sp = copy_region(mem, sp, start_, (a) + 4);                   \
     gfp = g_;                                                     \
   } while (0)
-// Restores the caller's registers from the current procedure frame.
+// Whether &trace is set, read through the loop's view of the arena.
+#define CALL_TRACING() (mem.at<KeywordVarBlock>(sdata.kw_trace)->value.val != 0)
+// Restores the caller's registers from the current procedure frame, word by
+// word (a copy of the whole frame would go through memory).
 #define LEAVE_PROCEDURE()                                \
   do {                                                   \
-    const ProcFrame pf_ = *mem.at<ProcFrame>(pfp);       \
-    efp = pf_.saved_expr_frame;                          \
-    gfp = pf_.saved_gen_frame;                           \
-    ipc = pf_.return_ipc;                                \
-    SET_ARG_BASE(pf_.saved_arg_base);                    \
-    SET_PROC_FRAME(pf_.saved_proc_frame);                \
+    const ProcFrame* pf_ = mem.at<ProcFrame>(pfp);       \
+    efp = pf_->saved_expr_frame;                         \
+    gfp = pf_->saved_gen_frame;                          \
+    ipc = pf_->return_ipc;                               \
+    SET_ARG_BASE(pf_->saved_arg_base);                   \
+    SET_PROC_FRAME(pf_->saved_proc_frame);               \
   } while (0)
 
   // A program starts: no sequence of its code has been fused yet.
@@ -472,35 +475,45 @@ push_int : {
 OP_CALL : {
   const int32_t n = static_cast<int32_t>(OPERAND());
   vm.last_opcode = OP_CALL;
-  SAVE();
+  // A report made before the next call out of the loop (a guard-page fault
+  // in the callee, say) reads ipc and stack_top; the frame registers are
+  // written back only on the paths that call out.
+  vm.ipc = ipc;
+  vm.stack_top = sp;
   // A procedure called with as many arguments as it has parameters, none
   // of them a trapped variable, while nothing is traced: the frame is built
   // here, as invoke_value would build it. A built-in taking that many or any
   // number of arguments is called here too. Anything else goes to
   // invoke_value, which repeats the dereferencing done so far to no effect.
-  if (n >= 0) {
+  // So does a count so large that 8n wraps round.
+  if (static_cast<uint32_t>(n) < (1u << 29)) {
     const Addr frame_args = sp - 8 * static_cast<uint32_t>(n) - 4;
     vm.trace_nargs = n;
     vm.trace_args = frame_args;
-    Descriptor callee = mem.desc(frame_args);
-    if (is_plain_variable(callee)) {
-      callee = mem.desc(callee.val);
-      mem.set_desc(frame_args, callee);
+    // The callee by its words: the block address is all that is kept.
+    Addr callee = mem.word(frame_args + 4);
+    if (is_plain_variable(Descriptor{mem.word(frame_args), 0})) {
+      const Descriptor value = mem.desc(callee);
+      mem.set_desc(frame_args, value);
+      callee = value.val;
     }
-    if (callee.tag != TAG_PROC) goto general_call;
-    const ProcBlock* block = mem.at<ProcBlock>(callee.val);
+    if (mem.word(frame_args) != TAG_PROC) goto general_call;
+    const ProcBlock* block = mem.at<ProcBlock>(callee);
     const int32_t dynamic_count = block->dynamic_count;
     const int32_t params = static_cast<int16_t>(block->param_count & 0xFFFF);
     if (params != n && !(params == -1 && dynamic_count < 0)) goto general_call;
-    for (Addr slot = frame_args + 8; slot < sp; slot += 8) {
-      const Descriptor d = mem.desc(slot);
+    Descriptor* const slots = mem.at<Descriptor>(frame_args);
+    for (int32_t i = 1; i <= n; ++i) {
+      const Descriptor d = slots[i];
       if (!is_variable(d)) continue;
       if (!is_plain_variable(d)) goto general_call;
-      mem.set_desc(slot, mem.desc(d.val));
+      slots[i] = mem.desc(d.val);
     }
     if (dynamic_count < 0) {
       // A built-in function or record constructor: called with its
       // arguments as they are.
+      vm.expr_frame = efp;
+      vm.gen_frame = gfp;
       call_args = frame_args;
       const uint32_t entry = block->entry;
       if (params == -1 || dynamic_count == DYNAMIC_RECORD)
@@ -509,7 +522,7 @@ OP_CALL : {
         signal = call_plain(entry, call_args);
       goto dispatch_signal;
     }
-    if (!procedure_frame_fits(sp, dynamic_count) || tracing()) goto general_call;
+    if (!procedure_frame_fits(sp, dynamic_count) || CALL_TRACING()) goto general_call;
     const Addr frame = sp + 4;
     *mem.at<ProcFrame>(frame) = {n, pfp, efp, gfp, abp, ipc, depth, 0};
     sp = frame + sizeof(ProcFrame) - 4;
@@ -524,6 +537,8 @@ OP_CALL : {
     NEXT;
   }
 general_call:
+  vm.expr_frame = efp;
+  vm.gen_frame = gfp;
   // (Out parameters of their own: a register variable of the loop whose
   // address is taken would live in memory everywhere.)
   Addr invoked_args = 0;
@@ -634,7 +649,7 @@ push_frame_nofail : {
 
 OP_PROC_FAIL : {
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
-  if (tracing()) {
+  if (CALL_TRACING()) {
     SAVE();
     trace_fail(mem.word(abp + 4));
   }
@@ -664,15 +679,30 @@ OP_DROP : {
 
 OP_PROC_RETURN : {
   const Addr slot0 = abp;
-  const Addr proc = mem.word(slot0 + 4);
-  mem.set_desc(slot0, TOP());
-  SAVE();
-  if (dereference_if_local(mem, slot0) == RC_ERROR) {
-    run_error(0, nullptr);
-    goto fail;
+  Descriptor* const result_slot = mem.at<Descriptor>(slot0);
+  const Addr proc = result_slot->val;
+  const Descriptor result = TOP();
+  *result_slot = result;
+  vm.ipc = ipc;
+  vm.stack_top = sp;
+  // The stack-local test, with the plain variables taken here; the frame
+  // registers are written back only for what calls out of the loop.
+  if (is_variable(result)) {
+    if (is_plain_variable(result)) {
+      if (result.val >= vm.current_coexpr.val && result.val <= sp) *result_slot = mem.desc(result.val);
+    } else {
+      SAVE();
+      if (dereference_if_local(slot0) == RC_ERROR) {
+        run_error(0, nullptr);
+        goto fail;
+      }
+    }
   }
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
-  if (tracing()) trace_return(proc, mem.desc(slot0));
+  if (CALL_TRACING()) {
+    SAVE();
+    trace_return(proc, mem.desc(slot0));
+  }
   goto proc_return_depth_test;
 }
 proc_return_depth_test : {
