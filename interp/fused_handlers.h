@@ -15,6 +15,7 @@
 // removed as the frame and unframe instructions would.
 #pragma once
 
+#include "interp/fast_ops.h"
 #include "interp/fused_code.h"
 #include "interp/step_budget.h"
 
@@ -208,26 +209,120 @@
   mem.set_desc(outer_var_, int_desc(r_));                                           \
   sp = outer_args_ + 4
 
-// push_null; local_var; push_null; local_var; push_int|push_one; op1; op2:
-// x op2 (y op1 k), both arithmetic.
-#define FUSED_EXPR2_HANDLER(C, constant, op1, index, op2)                                            \
-  fused_expr2_##C##_##op1##_##op2 : {                                                                \
-    FUSED_CHECK(OPF_EXPR2 + ((constant) * FUSED_ARITHMETIC_COUNT + fused_binop_index(op1)) *         \
-                                FUSED_ARITHMETIC_COUNT + (index));                                   \
-    const Addr at_ = ipc - 2;                                                                        \
-    FUSED_INNER_ARITHMETIC(constant, op1, at_);                                                      \
-    const Descriptor left_ = mem.desc(outer_var_);                                                   \
-    if (left_.tag != TAG_INTEGER) goto op2;                                                          \
-    FUSED_OPERATOR_ENTRY(op2, outer_args_);                                                          \
-    mem.set_desc(outer_args_ + 8, left_);                                                            \
-    int32_t r2_;                                                                                     \
-    if (!integer_arithmetic<op2>(int_val(left_), r_, &r2_)) goto op2;                                \
-    mem.set_desc(outer_args_, int_desc(r2_));                                                        \
-    sp = outer_args_ + 4;                                                                            \
-    FOLLOW(OP_ASSIGN, OP_ASSIGN);                                                                    \
-    NEXT;                                                                                            \
+// push_null; local_var; push_null; local_var; push_int|push_one; op1; op2
+// starting at `at`: x op2 (y op1 k), both arithmetic, computed into `r2_`
+// (left in the result slot `outer_args_`, with `ipc` after op2).
+#define FUSED_EXPR2_BODY(constant, op1, op2, at)                             \
+  FUSED_INNER_ARITHMETIC(constant, op1, at);                                 \
+  const Descriptor left_ = mem.desc(outer_var_);                             \
+  if (left_.tag != TAG_INTEGER) goto op2;                                    \
+  FUSED_OPERATOR_ENTRY(op2, outer_args_);                                    \
+  mem.set_desc(outer_args_ + 8, left_);                                      \
+  int32_t r2_;                                                               \
+  if (!integer_arithmetic<op2>(int_val(left_), r_, &r2_)) goto op2;          \
+  mem.set_desc(outer_args_, int_desc(r2_));                                  \
+  sp = outer_args_ + 4
+
+// The offset of x op2 (y op1 k) in the EXPR2 family.
+#define FUSED_EXPR2_OFFSET(constant, op1, op2) \
+  (((constant) * FUSED_ARITHMETIC_COUNT + fused_binop_index(op1)) * FUSED_ARITHMETIC_COUNT + fused_binop_index(op2))
+
+// The sequence above on its own.
+#define FUSED_EXPR2_HANDLER(C, constant, op1, index, op2)   \
+  fused_expr2_##C##_##op1##_##op2 : {                       \
+    FUSED_CHECK(OPF_EXPR2 + FUSED_EXPR2_OFFSET(constant, op1, op2)); \
+    const Addr at_ = ipc - 2;                               \
+    FUSED_EXPR2_BODY(constant, op1, op2, at_);              \
+    FOLLOW(OP_ASSIGN, OP_ASSIGN);                           \
+    NEXT;                                                   \
   }
 #define FUSED_EXPR2_HANDLERS(C, constant, index, op1) FUSED_ARITHMETIC_INNER(FUSED_EXPR2_HANDLER, C, constant, op1)
+
+// x op y for the arithmetic operator `op`: false when the result needs the
+// operator's own handler, or `op` is no such operator. Tests in a chain,
+// commonest first: cheaper than a jump table for one or two of them.
+[[gnu::always_inline]] inline bool fused_arithmetic(uint32_t op, int32_t x, int32_t y, int32_t* r) {
+  if (op == OP_ADD) return integer_arithmetic<OP_ADD>(x, y, r);
+  if (op == OP_SUBTRACT) return integer_arithmetic<OP_SUBTRACT>(x, y, r);
+  if (op == OP_MULTIPLY) return integer_arithmetic<OP_MULTIPLY>(x, y, r);
+  if (op == OP_REMAINDER) return integer_arithmetic<OP_REMAINDER>(x, y, r);
+  if (op == OP_DIVIDE) return integer_arithmetic<OP_DIVIDE>(x, y, r);
+  return false;
+}
+
+// push_null; local_var; push_null; EXPR2's sequence; push_int|push_one;
+// op3; assign: v := (x op2 (y op1 k1)) op3 k2, all arithmetic. The three
+// operators are read from the code (operators are never rewritten), which
+// keeps the family to four handlers; an operator that cannot be done here
+// runs as its own instruction, with the stack as the sequence leaves it.
+// The pushes are made as the instructions make them, and so is everything
+// the assignment leaves for a report to read (its argument array); the
+// inner operators' results, dereferenced operands and register writes are
+// made only on the way to an operator's own handler: in the fast path they
+// end above the stack top, out of reach of the assignment's traceback, and
+// the assignment writes the registers again before anything can fault.
+#define FUSED_ASSIGN_OF_HANDLER(C, constant, C2, constant2)                                     \
+  fused_assign_of_##C##_##C2 : {                                                                \
+    FUSED_CHECK(OPF_ASSIGN_OF + (constant) * 2 + (constant2));                                  \
+    const Addr at_ = ipc - 2;                                                                   \
+    const Addr target_ = FUSED_VAR(0, at_ + 4);                                                 \
+    const Addr outer_var_ = FUSED_VAR(0, at_ + 14);                                             \
+    const Addr inner_var_ = FUSED_VAR(0, at_ + 22);                                             \
+    const Descriptor k1_ = FUSED_CONST(constant, at_ + 28);                                     \
+    const Addr op1_at_ = at_ + 26 + FUSED_CONST_SIZE(constant);                                 \
+    COUNT_STEPS(7);                                                                             \
+    const Addr assign_args_ = sp + 4;                                                           \
+    const Addr op3_args_ = assign_args_ + 16;                                                   \
+    const Addr op2_args_ = op3_args_ + 8;                                                       \
+    const Addr op1_args_ = op2_args_ + 16;                                                      \
+    mem.set_desc(assign_args_, null_desc());                                                    \
+    mem.set_desc(assign_args_ + 8, var_desc(target_));                                          \
+    mem.set_desc(op3_args_, null_desc());                                                       \
+    mem.set_desc(op2_args_, null_desc());                                                       \
+    mem.set_desc(op2_args_ + 8, var_desc(outer_var_));                                          \
+    mem.set_desc(op1_args_, null_desc());                                                       \
+    mem.set_desc(op1_args_ + 8, var_desc(inner_var_));                                          \
+    mem.set_desc(op1_args_ + 16, k1_);                                                          \
+    sp = op1_args_ + 20;                                                                        \
+    ipc = op1_at_;                                                                              \
+    const Descriptor y_ = mem.desc(inner_var_);                                                 \
+    int32_t r1_;                                                                                \
+    if (y_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_), int_val(y_), int_val(k1_), &r1_)) \
+      NEXT;                                                                                     \
+    COUNT_STEPS(1);                                                                             \
+    const Descriptor x_ = mem.desc(outer_var_);                                                 \
+    int32_t r2_;                                                                                \
+    if (x_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_ + 2), int_val(x_), r1_, &r2_)) { \
+      mem.set_desc(op1_args_ + 8, y_);                                                          \
+      mem.set_desc(op1_args_, int_desc(r1_));                                                   \
+      sp = op1_args_ + 4;                                                                       \
+      ipc = op1_at_ + 2;                                                                        \
+      NEXT;                                                                                     \
+    }                                                                                           \
+    COUNT_STEPS(2);                                                                             \
+    const Descriptor k2_ = FUSED_CONST(constant2, op1_at_ + 6);                                 \
+    const Addr op3_at_ = op1_at_ + 4 + FUSED_CONST_SIZE(constant2);                             \
+    int32_t r3_;                                                                                \
+    if (!fused_arithmetic(mem.half(op3_at_), r2_, int_val(k2_), &r3_)) {                        \
+      mem.set_desc(op1_args_ + 8, y_);                                                          \
+      mem.set_desc(op1_args_, int_desc(r1_));                                                   \
+      mem.set_desc(op2_args_, int_desc(r2_));                                                   \
+      mem.set_desc(op2_args_ + 8, k2_);                                                         \
+      sp = op2_args_ + 12;                                                                      \
+      ipc = op3_at_;                                                                            \
+      NEXT;                                                                                     \
+    }                                                                                           \
+    COUNT_STEPS(2);                                                                             \
+    mem.set_desc(op3_args_, int_desc(r3_));                                                     \
+    ipc = op3_at_ + 4;                                                                          \
+    sp = op3_args_ + 4;                                                                         \
+    FUSED_OPERATOR_ENTRY(OP_ASSIGN, assign_args_);                                              \
+    mem.set_desc(assign_args_, var_desc(target_));                                              \
+    mem.set_desc(target_, int_desc(r3_));                                                       \
+    sp = assign_args_ + 4;                                                                      \
+    FOLLOW(OP_UNFRAME, unframe);                                                                \
+    NEXT;                                                                                       \
+  }
 
 #define FUSED_ASSIGN_HANDLER(S, constant, index, op)                          \
   fused_assign_##S##_##op : {                                                 \
@@ -319,7 +414,11 @@
   FUSED_ARITHMETIC(FUSED_TEST_OF_HANDLERS, FRAME)                                                       \
   FUSED_ARITHMETIC(FUSED_TEST_OF_HANDLERS, NOFAIL)                                                      \
   FUSED_ARITHMETIC(FUSED_EXPR2_HANDLERS, K, 0)                                                          \
-  FUSED_ARITHMETIC(FUSED_EXPR2_HANDLERS, ONE, 1)
+  FUSED_ARITHMETIC(FUSED_EXPR2_HANDLERS, ONE, 1)                                                        \
+  FUSED_ASSIGN_OF_HANDLER(K, 0, K, 0)                                                                   \
+  FUSED_ASSIGN_OF_HANDLER(K, 0, ONE, 1)                                                                 \
+  FUSED_ASSIGN_OF_HANDLER(ONE, 1, K, 0)                                                                 \
+  FUSED_ASSIGN_OF_HANDLER(ONE, 1, ONE, 1)
 
 // Dispatch table entries.
 #define FUSED_BINOP_ENTRY(S, shape, index, op) \
@@ -338,10 +437,11 @@
            fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -       \
            FUSED_ARITHMETIC_COUNT] = &&fused_test_of_##V##_##arithmetic##_##comparison;
 #define FUSED_TEST_OF_ENTRIES(V, index, arithmetic) FUSED_COMPARISONS(FUSED_TEST_OF_ENTRY, V, arithmetic)
-#define FUSED_EXPR2_ENTRY(C, constant, op1, index, op2)                                           \
-  dispatch[OPF_EXPR2 + ((constant) * FUSED_ARITHMETIC_COUNT + fused_binop_index(op1)) * FUSED_ARITHMETIC_COUNT + \
-           (index)] = &&fused_expr2_##C##_##op1##_##op2;
+#define FUSED_EXPR2_ENTRY(C, constant, op1, index, op2) \
+  dispatch[OPF_EXPR2 + FUSED_EXPR2_OFFSET(constant, op1, op2)] = &&fused_expr2_##C##_##op1##_##op2;
 #define FUSED_EXPR2_ENTRIES(C, constant, index, op1) FUSED_ARITHMETIC_INNER(FUSED_EXPR2_ENTRY, C, constant, op1)
+#define FUSED_ASSIGN_OF_ENTRY(C, constant, C2, constant2) \
+  dispatch[OPF_ASSIGN_OF + (constant) * 2 + (constant2)] = &&fused_assign_of_##C##_##C2;
 #define FUSED_SHAPE_ENTRIES(S, shape)                                                        \
   FUSED_BINOPS(FUSED_BINOP_ENTRY, S, shape) FUSED_COMPARISONS(FUSED_TEST_ENTRY, FRAME, S, shape) \
   FUSED_COMPARISONS(FUSED_TEST_ENTRY, NOFAIL, S, shape)
@@ -362,4 +462,8 @@
   FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, FRAME)   \
   FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, NOFAIL)  \
   FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, K, 0)      \
-  FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, ONE, 1)
+  FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, ONE, 1)    \
+  FUSED_ASSIGN_OF_ENTRY(K, 0, K, 0)                \
+  FUSED_ASSIGN_OF_ENTRY(K, 0, ONE, 1)              \
+  FUSED_ASSIGN_OF_ENTRY(ONE, 1, K, 0)              \
+  FUSED_ASSIGN_OF_ENTRY(ONE, 1, ONE, 1)
