@@ -96,7 +96,10 @@
 #define FUSED_TEST_FAILS(V, where)          \
   do {                                      \
     ipc = FUSED_FRAME_TARGET(V, where);     \
-    if (ipc != 0) NEXT;                     \
+    if (ipc != 0) {                         \
+      FOLLOW(OP_UNFRAME, unframe);          \
+      NEXT;                                 \
+    }                                       \
     goto fail;                              \
   } while (0)
 
@@ -170,6 +173,7 @@
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
     FOLLOW(OP_JUMP_ABS, jump_abs);                                                                     \
+    FOLLOW(OP_FRAME_ABS, frame_abs);                                                                   \
     NEXT;                                                                                              \
   }
 
