@@ -244,12 +244,17 @@
 
 // x op y for the arithmetic operator `op`: false when the result needs the
 // operator's own handler, or `op` is no such operator. Tests in a chain,
-// commonest first: cheaper than a jump table for one or two of them.
+// commonest first, which is cheaper than a jump table; the empty asm
+// statements keep the compiler from turning the chain into one.
 [[gnu::always_inline]] inline bool fused_arithmetic(uint32_t op, int32_t x, int32_t y, int32_t* r) {
   if (op == OP_ADD) return integer_arithmetic<OP_ADD>(x, y, r);
+  asm("" : "+r"(op));
   if (op == OP_SUBTRACT) return integer_arithmetic<OP_SUBTRACT>(x, y, r);
+  asm("" : "+r"(op));
   if (op == OP_MULTIPLY) return integer_arithmetic<OP_MULTIPLY>(x, y, r);
+  asm("" : "+r"(op));
   if (op == OP_REMAINDER) return integer_arithmetic<OP_REMAINDER>(x, y, r);
+  asm("" : "+r"(op));
   if (op == OP_DIVIDE) return integer_arithmetic<OP_DIVIDE>(x, y, r);
   return false;
 }
