@@ -342,20 +342,26 @@
     NEXT;                                                                     \
   }
 
-// frame; the assignment above; unframe. The assignment may store into the
-// frame (a variable's address is not checked), so the frame is removed by
-// the unframe instruction's own handler.
+// frame; the assignment above; unframe. The frame is removed from the
+// registers saved here unless the assignment's variable overlaps it (its
+// address is not checked otherwise); then the unframe instruction's own
+// handler removes it.
 #define FUSED_SET_HANDLER(S, constant, index, op)                          \
   fused_set_##S##_##op : {                                                 \
     FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                              \
+    const Addr outer_efp_ = efp, outer_gfp_ = gfp;                         \
     FUSED_PUSH_FRAME(FRAME, at_);                                          \
-    (void)frame_;                                                          \
     COUNT_STEPS(1);                                                        \
     FUSED_ASSIGN_BODY(constant, op, at_ + 6);                              \
     ipc += 2;                                                              \
     COUNT_STEPS(1);                                                        \
-    goto unframe;                                                          \
+    if (uint64_t{outer_var_} + 8 > frame_) goto unframe;                   \
+    gfp = outer_gfp_;                                                      \
+    efp = outer_efp_;                                                      \
+    sp = frame_ - 4;                                                       \
+    FOLLOW(OP_JUMP_ABS, jump_abs);                                         \
+    NEXT;                                                                  \
   }
 
 // frame|frame_nofail; push_null; push_null; local_var; push_int; arithmetic;
