@@ -60,6 +60,20 @@ uint16_t match_assign_of(CodeReader& r) {
   return static_cast<uint16_t>(OPF_ASSIGN_OF + k1 * 2 + k2);
 }
 
+// ASSIGN_CHAIN's sequence from after its third push_null: the fused opcode,
+// or 0.
+uint16_t match_assign_chain(CodeReader& r) {
+  if (r.take() != OP_PUSH_NULL || r.take() != OP_LOCAL_VAR) return 0;
+  int kinds = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int k = constant_kind(r.take());
+    if (k < 0 || arithmetic_index(r.take()) < 0) return 0;
+    kinds = kinds * 2 + k;
+  }
+  if (r.take() != OP_ASSIGN) return 0;
+  return static_cast<uint16_t>(OPF_ASSIGN_CHAIN + kinds);
+}
+
 // What follows a push_null: the fused opcode (0: none) and whether the
 // sequence is an assignment or a comparison, for the framed families.
 struct NullSequence {
@@ -79,7 +93,9 @@ NullSequence match_after_null(CodeReader& r) {
   if (second == OP_PUSH_NULL && variable == 0) {
     const uint16_t third = r.take();
     if (third == OP_PUSH_NULL) {
+      CodeReader chain = r;
       if (const uint16_t assign_of = match_assign_of(r)) s.fused = assign_of;
+      else if (const uint16_t assign_chain = match_assign_chain(chain)) s.fused = assign_chain;
       return s;
     }
     if (variable_kind(third) != 0) return s;

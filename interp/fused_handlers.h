@@ -342,6 +342,83 @@
     NEXT;                                                                     \
   }
 
+// push_null; local_var; push_null; push_null; push_null; local_var;
+// push_int|push_one; op1; push_int|push_one; op2; push_int|push_one; op3;
+// assign: v := ((x op1 k1) op2 k2) op3 k3, all arithmetic, the operators
+// read from the code. Stores as in ASSIGN_OF above: the pushes and the
+// assignment's argument array always, the rest on the way to an operator's
+// own handler.
+#define FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, C3, constant3)                     \
+  fused_assign_chain_##C1##_##C2##_##C3 : {                                                         \
+    FUSED_CHECK(OPF_ASSIGN_CHAIN + (constant1) * 4 + (constant2) * 2 + (constant3));                \
+    const Addr at_ = ipc - 2;                                                                       \
+    const Addr target_ = FUSED_VAR(0, at_ + 4);                                                     \
+    const Addr var_ = FUSED_VAR(0, at_ + 16);                                                       \
+    const Descriptor k1_ = FUSED_CONST(constant1, at_ + 22);                                        \
+    const Addr op1_at_ = at_ + 20 + FUSED_CONST_SIZE(constant1);                                    \
+    COUNT_STEPS(6);                                                                                 \
+    const Addr assign_args_ = sp + 4;                                                               \
+    const Addr op3_args_ = assign_args_ + 16;                                                       \
+    const Addr op2_args_ = op3_args_ + 8;                                                           \
+    const Addr op1_args_ = op2_args_ + 8;                                                           \
+    mem.set_desc(assign_args_, null_desc());                                                        \
+    mem.set_desc(assign_args_ + 8, var_desc(target_));                                              \
+    mem.set_desc(op3_args_, null_desc());                                                           \
+    mem.set_desc(op2_args_, null_desc());                                                           \
+    mem.set_desc(op1_args_, null_desc());                                                           \
+    mem.set_desc(op1_args_ + 8, var_desc(var_));                                                    \
+    mem.set_desc(op1_args_ + 16, k1_);                                                              \
+    sp = op1_args_ + 20;                                                                            \
+    ipc = op1_at_;                                                                                  \
+    const Descriptor x_ = mem.desc(var_);                                                           \
+    int32_t r1_;                                                                                    \
+    if (x_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_), int_val(x_), int_val(k1_), &r1_)) \
+      NEXT;                                                                                         \
+    COUNT_STEPS(2);                                                                                 \
+    const Descriptor k2_ = FUSED_CONST(constant2, op1_at_ + 4);                                     \
+    const Addr op2_at_ = op1_at_ + 2 + FUSED_CONST_SIZE(constant2);                                 \
+    int32_t r2_;                                                                                    \
+    if (!fused_arithmetic(mem.half(op2_at_), r1_, int_val(k2_), &r2_)) {                            \
+      mem.set_desc(op1_args_, int_desc(r1_));                                                       \
+      mem.set_desc(op1_args_ + 8, k2_);                                                             \
+      sp = op1_args_ + 12;                                                                          \
+      ipc = op2_at_;                                                                                \
+      NEXT;                                                                                         \
+    }                                                                                               \
+    COUNT_STEPS(2);                                                                                 \
+    const Descriptor k3_ = FUSED_CONST(constant3, op2_at_ + 4);                                     \
+    const Addr op3_at_ = op2_at_ + 2 + FUSED_CONST_SIZE(constant3);                                 \
+    int32_t r3_;                                                                                    \
+    if (!fused_arithmetic(mem.half(op3_at_), r2_, int_val(k3_), &r3_)) {                            \
+      mem.set_desc(op1_args_, int_desc(r1_));                                                       \
+      mem.set_desc(op1_args_ + 8, k2_);                                                             \
+      mem.set_desc(op2_args_, int_desc(r2_));                                                       \
+      mem.set_desc(op2_args_ + 8, k3_);                                                             \
+      sp = op2_args_ + 12;                                                                          \
+      ipc = op3_at_;                                                                                \
+      NEXT;                                                                                         \
+    }                                                                                               \
+    COUNT_STEPS(2);                                                                                 \
+    mem.set_desc(op3_args_, int_desc(r3_));                                                         \
+    ipc = op3_at_ + 4;                                                                              \
+    sp = op3_args_ + 4;                                                                             \
+    FUSED_OPERATOR_ENTRY(OP_ASSIGN, assign_args_);                                                  \
+    mem.set_desc(assign_args_, var_desc(target_));                                                  \
+    mem.set_desc(target_, int_desc(r3_));                                                           \
+    sp = assign_args_ + 4;                                                                          \
+    FOLLOW(OP_UNFRAME, unframe);                                                                    \
+    NEXT;                                                                                           \
+  }
+#define FUSED_ASSIGN_CHAIN_HANDLERS(C1, constant1, C2, constant2)              \
+  FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, K, 0)               \
+  FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, ONE, 1)
+#define FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, C3, constant3)                 \
+  dispatch[OPF_ASSIGN_CHAIN + (constant1) * 4 + (constant2) * 2 + (constant3)] =             \
+      &&fused_assign_chain_##C1##_##C2##_##C3;
+#define FUSED_ASSIGN_CHAIN_ENTRIES(C1, constant1, C2, constant2)              \
+  FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, K, 0)               \
+  FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, ONE, 1)
+
 // frame; the assignment above; unframe. The frame is removed from the
 // registers saved here unless the assignment's variable overlaps it (its
 // address is not checked otherwise); then the unframe instruction's own
@@ -433,7 +510,11 @@
   FUSED_ASSIGN_OF_HANDLER(K, 0, K, 0)                                                                   \
   FUSED_ASSIGN_OF_HANDLER(K, 0, ONE, 1)                                                                 \
   FUSED_ASSIGN_OF_HANDLER(ONE, 1, K, 0)                                                                 \
-  FUSED_ASSIGN_OF_HANDLER(ONE, 1, ONE, 1)
+  FUSED_ASSIGN_OF_HANDLER(ONE, 1, ONE, 1)                                                               \
+  FUSED_ASSIGN_CHAIN_HANDLERS(K, 0, K, 0)                                                               \
+  FUSED_ASSIGN_CHAIN_HANDLERS(K, 0, ONE, 1)                                                             \
+  FUSED_ASSIGN_CHAIN_HANDLERS(ONE, 1, K, 0)                                                             \
+  FUSED_ASSIGN_CHAIN_HANDLERS(ONE, 1, ONE, 1)
 
 // Dispatch table entries.
 #define FUSED_BINOP_ENTRY(S, shape, index, op) \
@@ -481,4 +562,8 @@
   FUSED_ASSIGN_OF_ENTRY(K, 0, K, 0)                \
   FUSED_ASSIGN_OF_ENTRY(K, 0, ONE, 1)              \
   FUSED_ASSIGN_OF_ENTRY(ONE, 1, K, 0)              \
-  FUSED_ASSIGN_OF_ENTRY(ONE, 1, ONE, 1)
+  FUSED_ASSIGN_OF_ENTRY(ONE, 1, ONE, 1)            \
+  FUSED_ASSIGN_CHAIN_ENTRIES(K, 0, K, 0)           \
+  FUSED_ASSIGN_CHAIN_ENTRIES(K, 0, ONE, 1)         \
+  FUSED_ASSIGN_CHAIN_ENTRIES(ONE, 1, K, 0)         \
+  FUSED_ASSIGN_CHAIN_ENTRIES(ONE, 1, ONE, 1)
