@@ -3,16 +3,19 @@
 // their entries of the dispatch table, FUSED_HANDLERS places the handlers.
 // They use the loop's registers, macros and labels.
 //
-// A fused handler makes exactly the stores the unfused instructions would
-// make, in the same order: the stack slots (so the stack reads the same, even
-// above its top, and a push running into the stack's guard page faults at the
-// same store with the same registers written back), then `trace_args`,
-// `last_opcode`, `ipc` and `stack_top` as each operator writes them, then the
-// results. Whenever a fast condition fails (an operand that is no integer,
-// overflow, division by zero) it goes to the operator's own handler with the
-// stack and `ipc` as they are just before that operator, so everything else
-// happens as without fusing. A sequence's expression frame is made and
-// removed as the frame and unframe instructions would.
+// A fused handler makes the stores the unfused instructions would make, in
+// the same order: the pushes (so a push running into the stack's guard page
+// faults at the same store with the same registers written back), then
+// `trace_args`, `last_opcode`, `ipc` and `stack_top` as the last operator
+// writes them, then the results. It leaves out only what nothing can read:
+// the register writes of an operator that another one's follow before any
+// store that could fault, and, in the longer assignments, the inner
+// operators' slots, which end above the stack top out of reach of the
+// assignment's traceback. Whenever a fast condition fails (an operand that is
+// no integer, overflow, division by zero) it goes to the operator's own
+// handler with the stack and `ipc` as they are just before that operator, so
+// everything else happens as without fusing. A sequence's expression frame is
+// made and removed as the frame and unframe instructions would.
 #pragma once
 
 #include "interp/fast_ops.h"
@@ -182,6 +185,8 @@
 // its result slot and the variable `outer_var_`, then `inner_var_ op k`
 // computed into `r_` (left in its own result slot, with `ipc` after op).
 // Anything but two integers and a result without error goes to op's handler.
+// op's register writes are left to the operator that follows, or to op's
+// handler.
 #define FUSED_INNER_ARITHMETIC(constant, op, at)                                    \
   const Addr outer_var_ = FUSED_VAR(0, (at) + 4);                                   \
   const Addr inner_var_ = FUSED_VAR(0, (at) + 12);                                  \
@@ -195,7 +200,6 @@
   FUSED_PUSH_OPERANDS(args_, inner_var_, y_);                                       \
   const Descriptor x_ = mem.desc(inner_var_);                                       \
   if (x_.tag != TAG_INTEGER) goto op;                                               \
-  FUSED_OPERATOR_ENTRY(op, args_);                                                  \
   mem.set_desc(args_ + 8, x_);                                                      \
   int32_t r_;                                                                       \
   if (!integer_arithmetic<op>(int_val(x_), int_val(y_), &r_)) goto op;              \
@@ -462,8 +466,6 @@
     FUSED_PUSH_OPERANDS(args_, var_, y_);                                                                 \
     const Descriptor x_ = mem.desc(var_);                                                                 \
     if (x_.tag != TAG_INTEGER) goto arithmetic;                                                           \
-    FUSED_OPERATOR_ENTRY(arithmetic, args_);                                                              \
-    mem.set_desc(args_ + 8, x_);                                                                          \
     int32_t r_;                                                                                           \
     if (!integer_arithmetic<arithmetic>(int_val(x_), int_val(y_), &r_)) goto arithmetic;                  \
     mem.set_desc(args_, int_desc(r_));                                                                    \
