@@ -185,8 +185,9 @@
 // its result slot and the variable `outer_var_`, then `inner_var_ op k`
 // computed into `r_` (left in its own result slot, with `ipc` after op).
 // Anything but two integers and a result without error goes to op's handler.
-// op's register writes are left to the operator that follows, or to op's
-// handler.
+// op's register writes and its dereferenced operand (which ends above the
+// stack top, out of reach of the next operator's traceback) are left to the
+// operator that follows, or to op's handler.
 #define FUSED_INNER_ARITHMETIC(constant, op, at)                                    \
   const Addr outer_var_ = FUSED_VAR(0, (at) + 4);                                   \
   const Addr inner_var_ = FUSED_VAR(0, (at) + 12);                                  \
@@ -200,7 +201,6 @@
   FUSED_PUSH_OPERANDS(args_, inner_var_, y_);                                       \
   const Descriptor x_ = mem.desc(inner_var_);                                       \
   if (x_.tag != TAG_INTEGER) goto op;                                               \
-  mem.set_desc(args_ + 8, x_);                                                      \
   int32_t r_;                                                                       \
   if (!integer_arithmetic<op>(int_val(x_), int_val(y_), &r_)) goto op;              \
   mem.set_desc(args_, int_desc(r_));                                                \
