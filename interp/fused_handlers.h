@@ -150,7 +150,8 @@
 // frame|frame_nofail; push_null; local_var|arg_var; push_int|push_one;
 // comparison; unframe. The frame's words stay intact to the end (nothing
 // here stores below the operands), so the frame is removed from the
-// registers saved here.
+// registers saved here. The comparison's result is not stored: its slot
+// ends above the stack top, and a traceback reads only the operands.
 #define FUSED_TEST_HANDLER(V, S, shape, index, op)                                                     \
   fused_test_##V##_##S##_##op : {                                                                      \
     FUSED_CHECK(FUSED_TEST_BASE_##V + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) - \
@@ -172,7 +173,6 @@
     gfp = outer_gfp_;                                                                                  \
     sp = frame_ - 4;                                                                                   \
     if (!integer_relation<op>(int_val(x_), int_val(y_))) FUSED_TEST_FAILS(V, at_);                     \
-    mem.set_desc(args_, y_);                                                                           \
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
     FOLLOW(OP_JUMP_ABS, jump_abs);                                                                     \
@@ -446,7 +446,8 @@
   }
 
 // frame|frame_nofail; push_null; push_null; local_var; push_int; arithmetic;
-// push_int; comparison; unframe. As in the test above, the frame stays intact.
+// push_int; comparison; unframe. As in the test above, the frame stays intact
+// and the comparison's result is not stored.
 #define FUSED_TEST_OF_HANDLER(V, arithmetic, comparison)                                                  \
   fused_test_of_##V##_##arithmetic##_##comparison : {                                                     \
     FUSED_CHECK(FUSED_TEST_OF_BASE_##V +                                                                  \
@@ -479,7 +480,6 @@
     gfp = outer_gfp_;                                                                                     \
     sp = frame_ - 4;                                                                                      \
     if (!integer_relation<comparison>(r_, int_val(k_))) FUSED_TEST_FAILS(V, at_);                         \
-    mem.set_desc(test_args_, k_);                                                                         \
     ipc += 2;                                                                                             \
     COUNT_STEPS(1);                                                                                       \
     FOLLOW(OP_JUMP_ABS, jump_abs);                                                                        \
