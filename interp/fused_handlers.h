@@ -208,12 +208,31 @@
   ipc += 2;                                                                         \
   COUNT_STEPS(1)
 
-// The same sequence followed by assign: the assignment's fast path, ending
-// with `ipc` after the assign.
+// The end of a fused assignment of the integer `value` to the variable
+// `var` through the argument array `args`, with `ipc` after the assign
+// instruction: the assignment's fast path, then the unframe after it or the
+// next instruction. The result (the variable) is not stored when an unframe
+// follows: that takes it off the stack, and a traceback reads only the
+// operands.
+#define FUSED_ASSIGN_FINISH(args, var, value)                   \
+  FUSED_OPERATOR_ENTRY(OP_ASSIGN, args);                        \
+  const bool unframes_ = mem.half(ipc) == OP_UNFRAME;           \
+  if (!unframes_) mem.set_desc(args, var_desc(var));            \
+  mem.set_desc(var, int_desc(value));                           \
+  sp = (args) + 4;                                              \
+  if (unframes_) {                                              \
+    COUNT_STEP();                                               \
+    ipc += 2;                                                   \
+    goto unframe;                                               \
+  }                                                             \
+  NEXT
+
+// The same sequence followed by assign, within a frame that is removed
+// next: the assignment's fast path without its result, ending with `ipc`
+// after the assign.
 #define FUSED_ASSIGN_BODY(constant, op, at)                                         \
   FUSED_INNER_ARITHMETIC(constant, op, at);                                         \
   FUSED_OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                     \
-  mem.set_desc(outer_args_, var_desc(outer_var_));                                  \
   mem.set_desc(outer_var_, int_desc(r_));                                           \
   sp = outer_args_ + 4
 
@@ -329,21 +348,15 @@
     mem.set_desc(op3_args_, int_desc(r3_));                                                     \
     ipc = op3_at_ + 4;                                                                          \
     sp = op3_args_ + 4;                                                                         \
-    FUSED_OPERATOR_ENTRY(OP_ASSIGN, assign_args_);                                              \
-    mem.set_desc(assign_args_, var_desc(target_));                                              \
-    mem.set_desc(target_, int_desc(r3_));                                                       \
-    sp = assign_args_ + 4;                                                                      \
-    FOLLOW(OP_UNFRAME, unframe);                                                                \
-    NEXT;                                                                                       \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_);                                            \
   }
 
 #define FUSED_ASSIGN_HANDLER(S, constant, index, op)                          \
   fused_assign_##S##_##op : {                                                 \
     FUSED_CHECK(OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                                 \
-    FUSED_ASSIGN_BODY(constant, op, at_);                                     \
-    FOLLOW(OP_UNFRAME, unframe);                                              \
-    NEXT;                                                                     \
+    FUSED_INNER_ARITHMETIC(constant, op, at_);                                \
+    FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_);                         \
   }
 
 // push_null; local_var; push_null; push_null; push_null; local_var;
@@ -406,12 +419,7 @@
     mem.set_desc(op3_args_, int_desc(r3_));                                                         \
     ipc = op3_at_ + 4;                                                                              \
     sp = op3_args_ + 4;                                                                             \
-    FUSED_OPERATOR_ENTRY(OP_ASSIGN, assign_args_);                                                  \
-    mem.set_desc(assign_args_, var_desc(target_));                                                  \
-    mem.set_desc(target_, int_desc(r3_));                                                           \
-    sp = assign_args_ + 4;                                                                          \
-    FOLLOW(OP_UNFRAME, unframe);                                                                    \
-    NEXT;                                                                                           \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_);                                                \
   }
 #define FUSED_ASSIGN_CHAIN_HANDLERS(C1, constant1, C2, constant2)              \
   FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, K, 0)               \
@@ -423,10 +431,10 @@
   FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, K, 0)               \
   FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, ONE, 1)
 
-// frame; the assignment above; unframe. The frame is removed from the
-// registers saved here unless the assignment's variable overlaps it (its
-// address is not checked otherwise); then the unframe instruction's own
-// handler removes it.
+// frame; the assignment above, without its result; unframe. The frame is
+// removed from the registers saved here unless the assignment's variable
+// overlaps it (its address is not checked otherwise); then the unframe
+// instruction's own handler removes it.
 #define FUSED_SET_HANDLER(S, constant, index, op)                          \
   fused_set_##S##_##op : {                                                 \
     FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
