@@ -7,7 +7,7 @@
 FusedMarks fused_marks;
 
 namespace {
-std::vector<uint8_t> mark_bytes;
+std::vector<uint16_t> marks;
 
 // The opcode that was at `at` before any fusing.
 uint16_t original_opcode(Addr at) {
@@ -42,6 +42,38 @@ class CodeReader {
 int variable_kind(uint16_t op) { return op == OP_LOCAL_VAR ? 0 : op == OP_ARG_VAR ? 1 : -1; }
 int constant_kind(uint16_t op) { return op == OP_PUSH_INT ? 0 : op == OP_PUSH_ONE ? 1 : -1; }
 
+int arithmetic_index(uint16_t op) {
+  const int index = fused_binop_index(op);
+  return index < FUSED_ARITHMETIC_COUNT ? index : -1;
+}
+
+// ASSIGN_OF's sequence from after its third push_null (EXPR2's first): the
+// fused opcode, or 0.
+uint16_t match_assign_of(CodeReader& r) {
+  if (r.take() != OP_LOCAL_VAR || r.take() != OP_PUSH_NULL || r.take() != OP_LOCAL_VAR) return 0;
+  const int k1 = constant_kind(r.take());
+  const int op1 = arithmetic_index(r.take());
+  const int op2 = arithmetic_index(r.take());
+  const int k2 = constant_kind(r.take());
+  const int op3 = arithmetic_index(r.take());
+  if (k1 < 0 || op1 < 0 || op2 < 0 || k2 < 0 || op3 < 0 || r.take() != OP_ASSIGN) return 0;
+  return static_cast<uint16_t>(OPF_ASSIGN_OF + k1 * 2 + k2);
+}
+
+// ASSIGN_CHAIN's sequence from after its third push_null: the fused opcode,
+// or 0.
+uint16_t match_assign_chain(CodeReader& r) {
+  if (r.take() != OP_PUSH_NULL || r.take() != OP_LOCAL_VAR) return 0;
+  int kinds = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int k = constant_kind(r.take());
+    if (k < 0 || arithmetic_index(r.take()) < 0) return 0;
+    kinds = kinds * 2 + k;
+  }
+  if (r.take() != OP_ASSIGN) return 0;
+  return static_cast<uint16_t>(OPF_ASSIGN_CHAIN + kinds);
+}
+
 // What follows a push_null: the fused opcode (0: none) and whether the
 // sequence is an assignment or a comparison, for the framed families.
 struct NullSequence {
@@ -59,7 +91,14 @@ NullSequence match_after_null(CodeReader& r) {
   s.fused = variable == 0 ? OPF_NULL_LOCAL : OPF_NULL_ARG;
   const uint16_t second = r.take();
   if (second == OP_PUSH_NULL && variable == 0) {
-    if (variable_kind(r.take()) != 0) return s;
+    const uint16_t third = r.take();
+    if (third == OP_PUSH_NULL) {
+      CodeReader chain = r;
+      if (const uint16_t assign_of = match_assign_of(r)) s.fused = assign_of;
+      else if (const uint16_t assign_chain = match_assign_chain(chain)) s.fused = assign_chain;
+      return s;
+    }
+    if (variable_kind(third) != 0) return s;
     const int constant = constant_kind(r.take());
     const int index = fused_binop_index(r.take());
     if (constant < 0 || index < 0 || index >= FUSED_ARITHMETIC_COUNT) return s;
@@ -88,7 +127,7 @@ NullSequence match_after_null(CodeReader& r) {
 }
 
 void write_fused(Addr at, uint16_t fused) {
-  fused_marks.bytes[at - fused_marks.code] = fused ? fused_mark(fused) : FUSED_TRIED;
+  fused_marks.marks[at - fused_marks.code] = fused ? fused_mark(fused) : FUSED_TRIED;
   if (fused) store16(at, fused);
 }
 
@@ -98,8 +137,8 @@ bool untried(Addr at) { return fused_mark_at(at) == 0; }
 void fused_code_reset() {
   const Addr code = vm.icode.code;
   const uint32_t size = vm.icode.records > code ? vm.icode.records - code : 0;
-  mark_bytes.assign(size, 0);
-  fused_marks = {mark_bytes.data(), code, size};
+  marks.assign(size, 0);
+  fused_marks = {marks.data(), code, size};
 }
 
 void fuse_after_push_null(Addr at) {

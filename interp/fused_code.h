@@ -1,6 +1,6 @@
 // Where the loop has fused instruction sequences in the loaded code.
 //
-// One mark byte per byte of the code area: 0 where no sequence was tried, 1
+// One mark per byte of the code area: 0 where no sequence was tried, 1
 // where one was tried and none fits, otherwise the fused opcode written there
 // (as fused_mark). A fused opcode executes as such only where its mark says
 // the loop wrote it; anywhere else (code from the file that holds such a
@@ -13,19 +13,19 @@
 #include "runtime/arena.h"
 
 struct FusedMarks {
-  uint8_t* bytes = nullptr;
+  uint16_t* marks = nullptr;
   Addr code = 0;      // the first byte of the code area
   uint32_t size = 0;  // its length; 0 before a program starts
 };
 extern FusedMarks fused_marks;
 
-inline constexpr uint8_t FUSED_TRIED = 1;
-inline constexpr uint8_t fused_mark(uint16_t fused) { return static_cast<uint8_t>(fused - FUSED_FIRST + 2); }
+inline constexpr uint16_t FUSED_TRIED = 1;
+inline constexpr uint16_t fused_mark(uint16_t fused) { return static_cast<uint16_t>(fused - FUSED_FIRST + 2); }
 
 // The mark at `at`, or FUSED_TRIED outside the code area (nothing fuses there).
-inline uint8_t fused_mark_at(Addr at) {
+inline uint16_t fused_mark_at(Addr at) {
   const uint32_t offset = at - fused_marks.code;
-  return offset < fused_marks.size ? fused_marks.bytes[offset] : FUSED_TRIED;
+  return offset < fused_marks.size ? fused_marks.marks[offset] : FUSED_TRIED;
 }
 
 // Whether the loop wrote the fused opcode `fused` at `at`.

@@ -3,18 +3,22 @@
 // their entries of the dispatch table, FUSED_HANDLERS places the handlers.
 // They use the loop's registers, macros and labels.
 //
-// A fused handler makes exactly the stores the unfused instructions would
-// make, in the same order: the stack slots (so the stack reads the same, even
-// above its top, and a push running into the stack's guard page faults at the
-// same store with the same registers written back), then `trace_args`,
-// `last_opcode`, `ipc` and `stack_top` as each operator writes them, then the
-// results. Whenever a fast condition fails (an operand that is no integer,
-// overflow, division by zero) it goes to the operator's own handler with the
-// stack and `ipc` as they are just before that operator, so everything else
-// happens as without fusing. A sequence's expression frame is made and
-// removed as the frame and unframe instructions would.
+// A fused handler makes the stores the unfused instructions would make, in
+// the same order: the pushes (so a push running into the stack's guard page
+// faults at the same store with the same registers written back), then
+// `trace_args`, `last_opcode`, `ipc` and `stack_top` as the last operator
+// writes them, then the results. It leaves out only what nothing can read:
+// the register writes of an operator that another one's follow before any
+// store that could fault, and, in the longer assignments, the inner
+// operators' slots, which end above the stack top out of reach of the
+// assignment's traceback. Whenever a fast condition fails (an operand that is
+// no integer, overflow, division by zero) it goes to the operator's own
+// handler with the stack and `ipc` as they are just before that operator, so
+// everything else happens as without fusing. A sequence's expression frame is
+// made and removed as the frame and unframe instructions would.
 #pragma once
 
+#include "interp/fast_ops.h"
 #include "interp/fused_code.h"
 #include "interp/step_budget.h"
 
@@ -95,7 +99,10 @@
 #define FUSED_TEST_FAILS(V, where)          \
   do {                                      \
     ipc = FUSED_FRAME_TARGET(V, where);     \
-    if (ipc != 0) NEXT;                     \
+    if (ipc != 0) {                         \
+      FOLLOW(OP_UNFRAME, unframe);          \
+      NEXT;                                 \
+    }                                       \
     goto fail;                              \
   } while (0)
 
@@ -143,7 +150,8 @@
 // frame|frame_nofail; push_null; local_var|arg_var; push_int|push_one;
 // comparison; unframe. The frame's words stay intact to the end (nothing
 // here stores below the operands), so the frame is removed from the
-// registers saved here.
+// registers saved here. The comparison's result is not stored: its slot
+// ends above the stack top, and a traceback reads only the operands.
 #define FUSED_TEST_HANDLER(V, S, shape, index, op)                                                     \
   fused_test_##V##_##S##_##op : {                                                                      \
     FUSED_CHECK(FUSED_TEST_BASE_##V + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) - \
@@ -165,10 +173,10 @@
     gfp = outer_gfp_;                                                                                  \
     sp = frame_ - 4;                                                                                   \
     if (!integer_relation<op>(int_val(x_), int_val(y_))) FUSED_TEST_FAILS(V, at_);                     \
-    mem.set_desc(args_, y_);                                                                           \
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
     FOLLOW(OP_JUMP_ABS, jump_abs);                                                                     \
+    FOLLOW(OP_FRAME_ABS, frame_abs);                                                                   \
     NEXT;                                                                                              \
   }
 
@@ -177,6 +185,9 @@
 // its result slot and the variable `outer_var_`, then `inner_var_ op k`
 // computed into `r_` (left in its own result slot, with `ipc` after op).
 // Anything but two integers and a result without error goes to op's handler.
+// op's register writes and its dereferenced operand (which ends above the
+// stack top, out of reach of the next operator's traceback) are left to the
+// operator that follows, or to op's handler.
 #define FUSED_INNER_ARITHMETIC(constant, op, at)                                    \
   const Addr outer_var_ = FUSED_VAR(0, (at) + 4);                                   \
   const Addr inner_var_ = FUSED_VAR(0, (at) + 12);                                  \
@@ -190,8 +201,6 @@
   FUSED_PUSH_OPERANDS(args_, inner_var_, y_);                                       \
   const Descriptor x_ = mem.desc(inner_var_);                                       \
   if (x_.tag != TAG_INTEGER) goto op;                                               \
-  FUSED_OPERATOR_ENTRY(op, args_);                                                  \
-  mem.set_desc(args_ + 8, x_);                                                      \
   int32_t r_;                                                                       \
   if (!integer_arithmetic<op>(int_val(x_), int_val(y_), &r_)) goto op;              \
   mem.set_desc(args_, int_desc(r_));                                                \
@@ -199,63 +208,254 @@
   ipc += 2;                                                                         \
   COUNT_STEPS(1)
 
-// The same sequence followed by assign: the assignment's fast path, ending
-// with `ipc` after the assign.
+// The end of a fused assignment of the integer `value` to the variable
+// `var` through the argument array `args`, with `ipc` after the assign
+// instruction: the assignment's fast path, then the unframe after it or the
+// next instruction. The result (the variable) is not stored when an unframe
+// follows: that takes it off the stack, and a traceback reads only the
+// operands.
+#define FUSED_ASSIGN_FINISH(args, var, value)                   \
+  FUSED_OPERATOR_ENTRY(OP_ASSIGN, args);                        \
+  const bool unframes_ = mem.half(ipc) == OP_UNFRAME;           \
+  if (!unframes_) mem.set_desc(args, var_desc(var));            \
+  mem.set_desc(var, int_desc(value));                           \
+  sp = (args) + 4;                                              \
+  if (unframes_) {                                              \
+    COUNT_STEP();                                               \
+    ipc += 2;                                                   \
+    goto unframe;                                               \
+  }                                                             \
+  NEXT
+
+// The same sequence followed by assign, within a frame that is removed
+// next: the assignment's fast path without its result, ending with `ipc`
+// after the assign.
 #define FUSED_ASSIGN_BODY(constant, op, at)                                         \
   FUSED_INNER_ARITHMETIC(constant, op, at);                                         \
   FUSED_OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                     \
-  mem.set_desc(outer_args_, var_desc(outer_var_));                                  \
   mem.set_desc(outer_var_, int_desc(r_));                                           \
   sp = outer_args_ + 4
 
-// push_null; local_var; push_null; local_var; push_int|push_one; op1; op2:
-// x op2 (y op1 k), both arithmetic.
-#define FUSED_EXPR2_HANDLER(C, constant, op1, index, op2)                                            \
-  fused_expr2_##C##_##op1##_##op2 : {                                                                \
-    FUSED_CHECK(OPF_EXPR2 + ((constant) * FUSED_ARITHMETIC_COUNT + fused_binop_index(op1)) *         \
-                                FUSED_ARITHMETIC_COUNT + (index));                                   \
-    const Addr at_ = ipc - 2;                                                                        \
-    FUSED_INNER_ARITHMETIC(constant, op1, at_);                                                      \
-    const Descriptor left_ = mem.desc(outer_var_);                                                   \
-    if (left_.tag != TAG_INTEGER) goto op2;                                                          \
-    FUSED_OPERATOR_ENTRY(op2, outer_args_);                                                          \
-    mem.set_desc(outer_args_ + 8, left_);                                                            \
-    int32_t r2_;                                                                                     \
-    if (!integer_arithmetic<op2>(int_val(left_), r_, &r2_)) goto op2;                                \
-    mem.set_desc(outer_args_, int_desc(r2_));                                                        \
-    sp = outer_args_ + 4;                                                                            \
-    FOLLOW(OP_ASSIGN, OP_ASSIGN);                                                                    \
-    NEXT;                                                                                            \
+// push_null; local_var; push_null; local_var; push_int|push_one; op1; op2
+// starting at `at`: x op2 (y op1 k), both arithmetic, computed into `r2_`
+// (left in the result slot `outer_args_`, with `ipc` after op2).
+#define FUSED_EXPR2_BODY(constant, op1, op2, at)                             \
+  FUSED_INNER_ARITHMETIC(constant, op1, at);                                 \
+  const Descriptor left_ = mem.desc(outer_var_);                             \
+  if (left_.tag != TAG_INTEGER) goto op2;                                    \
+  FUSED_OPERATOR_ENTRY(op2, outer_args_);                                    \
+  mem.set_desc(outer_args_ + 8, left_);                                      \
+  int32_t r2_;                                                               \
+  if (!integer_arithmetic<op2>(int_val(left_), r_, &r2_)) goto op2;          \
+  mem.set_desc(outer_args_, int_desc(r2_));                                  \
+  sp = outer_args_ + 4
+
+// The offset of x op2 (y op1 k) in the EXPR2 family.
+#define FUSED_EXPR2_OFFSET(constant, op1, op2) \
+  (((constant) * FUSED_ARITHMETIC_COUNT + fused_binop_index(op1)) * FUSED_ARITHMETIC_COUNT + fused_binop_index(op2))
+
+// The sequence above on its own.
+#define FUSED_EXPR2_HANDLER(C, constant, op1, index, op2)   \
+  fused_expr2_##C##_##op1##_##op2 : {                       \
+    FUSED_CHECK(OPF_EXPR2 + FUSED_EXPR2_OFFSET(constant, op1, op2)); \
+    const Addr at_ = ipc - 2;                               \
+    FUSED_EXPR2_BODY(constant, op1, op2, at_);              \
+    FOLLOW(OP_ASSIGN, OP_ASSIGN);                           \
+    NEXT;                                                   \
   }
 #define FUSED_EXPR2_HANDLERS(C, constant, index, op1) FUSED_ARITHMETIC_INNER(FUSED_EXPR2_HANDLER, C, constant, op1)
+
+// x op y for the arithmetic operator `op`: false when the result needs the
+// operator's own handler, or `op` is no such operator. Tests in a chain,
+// commonest first, which is cheaper than a jump table; the empty asm
+// statements keep the compiler from turning the chain into one.
+[[gnu::always_inline]] inline bool fused_arithmetic(uint32_t op, int32_t x, int32_t y, int32_t* r) {
+  if (op == OP_ADD) return integer_arithmetic<OP_ADD>(x, y, r);
+  asm("" : "+r"(op));
+  if (op == OP_SUBTRACT) return integer_arithmetic<OP_SUBTRACT>(x, y, r);
+  asm("" : "+r"(op));
+  if (op == OP_MULTIPLY) return integer_arithmetic<OP_MULTIPLY>(x, y, r);
+  asm("" : "+r"(op));
+  if (op == OP_REMAINDER) return integer_arithmetic<OP_REMAINDER>(x, y, r);
+  asm("" : "+r"(op));
+  if (op == OP_DIVIDE) return integer_arithmetic<OP_DIVIDE>(x, y, r);
+  return false;
+}
+
+// push_null; local_var; push_null; EXPR2's sequence; push_int|push_one;
+// op3; assign: v := (x op2 (y op1 k1)) op3 k2, all arithmetic. The three
+// operators are read from the code (operators are never rewritten), which
+// keeps the family to four handlers; an operator that cannot be done here
+// runs as its own instruction, with the stack as the sequence leaves it.
+// The pushes are made as the instructions make them, and so is everything
+// the assignment leaves for a report to read (its argument array); the
+// inner operators' results, dereferenced operands and register writes are
+// made only on the way to an operator's own handler: in the fast path they
+// end above the stack top, out of reach of the assignment's traceback, and
+// the assignment writes the registers again before anything can fault.
+#define FUSED_ASSIGN_OF_HANDLER(C, constant, C2, constant2)                                     \
+  fused_assign_of_##C##_##C2 : {                                                                \
+    FUSED_CHECK(OPF_ASSIGN_OF + (constant) * 2 + (constant2));                                  \
+    const Addr at_ = ipc - 2;                                                                   \
+    const Addr target_ = FUSED_VAR(0, at_ + 4);                                                 \
+    const Addr outer_var_ = FUSED_VAR(0, at_ + 14);                                             \
+    const Addr inner_var_ = FUSED_VAR(0, at_ + 22);                                             \
+    const Descriptor k1_ = FUSED_CONST(constant, at_ + 28);                                     \
+    const Addr op1_at_ = at_ + 26 + FUSED_CONST_SIZE(constant);                                 \
+    COUNT_STEPS(7);                                                                             \
+    const Addr assign_args_ = sp + 4;                                                           \
+    const Addr op3_args_ = assign_args_ + 16;                                                   \
+    const Addr op2_args_ = op3_args_ + 8;                                                       \
+    const Addr op1_args_ = op2_args_ + 16;                                                      \
+    mem.set_desc(assign_args_, null_desc());                                                    \
+    mem.set_desc(assign_args_ + 8, var_desc(target_));                                          \
+    mem.set_desc(op3_args_, null_desc());                                                       \
+    mem.set_desc(op2_args_, null_desc());                                                       \
+    mem.set_desc(op2_args_ + 8, var_desc(outer_var_));                                          \
+    mem.set_desc(op1_args_, null_desc());                                                       \
+    mem.set_desc(op1_args_ + 8, var_desc(inner_var_));                                          \
+    mem.set_desc(op1_args_ + 16, k1_);                                                          \
+    sp = op1_args_ + 20;                                                                        \
+    ipc = op1_at_;                                                                              \
+    const Descriptor y_ = mem.desc(inner_var_);                                                 \
+    int32_t r1_;                                                                                \
+    if (y_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_), int_val(y_), int_val(k1_), &r1_)) \
+      NEXT;                                                                                     \
+    COUNT_STEPS(1);                                                                             \
+    const Descriptor x_ = mem.desc(outer_var_);                                                 \
+    int32_t r2_;                                                                                \
+    if (x_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_ + 2), int_val(x_), r1_, &r2_)) { \
+      mem.set_desc(op1_args_ + 8, y_);                                                          \
+      mem.set_desc(op1_args_, int_desc(r1_));                                                   \
+      sp = op1_args_ + 4;                                                                       \
+      ipc = op1_at_ + 2;                                                                        \
+      NEXT;                                                                                     \
+    }                                                                                           \
+    COUNT_STEPS(2);                                                                             \
+    const Descriptor k2_ = FUSED_CONST(constant2, op1_at_ + 6);                                 \
+    const Addr op3_at_ = op1_at_ + 4 + FUSED_CONST_SIZE(constant2);                             \
+    int32_t r3_;                                                                                \
+    if (!fused_arithmetic(mem.half(op3_at_), r2_, int_val(k2_), &r3_)) {                        \
+      mem.set_desc(op1_args_ + 8, y_);                                                          \
+      mem.set_desc(op1_args_, int_desc(r1_));                                                   \
+      mem.set_desc(op2_args_, int_desc(r2_));                                                   \
+      mem.set_desc(op2_args_ + 8, k2_);                                                         \
+      sp = op2_args_ + 12;                                                                      \
+      ipc = op3_at_;                                                                            \
+      NEXT;                                                                                     \
+    }                                                                                           \
+    COUNT_STEPS(2);                                                                             \
+    mem.set_desc(op3_args_, int_desc(r3_));                                                     \
+    ipc = op3_at_ + 4;                                                                          \
+    sp = op3_args_ + 4;                                                                         \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_);                                            \
+  }
 
 #define FUSED_ASSIGN_HANDLER(S, constant, index, op)                          \
   fused_assign_##S##_##op : {                                                 \
     FUSED_CHECK(OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                                 \
-    FUSED_ASSIGN_BODY(constant, op, at_);                                     \
-    FOLLOW(OP_UNFRAME, unframe);                                              \
-    NEXT;                                                                     \
+    FUSED_INNER_ARITHMETIC(constant, op, at_);                                \
+    FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_);                         \
   }
 
-// frame; the assignment above; unframe. The assignment may store into the
-// frame (a variable's address is not checked), so the frame is removed by
-// the unframe instruction's own handler.
+// push_null; local_var; push_null; push_null; push_null; local_var;
+// push_int|push_one; op1; push_int|push_one; op2; push_int|push_one; op3;
+// assign: v := ((x op1 k1) op2 k2) op3 k3, all arithmetic, the operators
+// read from the code. Stores as in ASSIGN_OF above: the pushes and the
+// assignment's argument array always, the rest on the way to an operator's
+// own handler.
+#define FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, C3, constant3)                     \
+  fused_assign_chain_##C1##_##C2##_##C3 : {                                                         \
+    FUSED_CHECK(OPF_ASSIGN_CHAIN + (constant1) * 4 + (constant2) * 2 + (constant3));                \
+    const Addr at_ = ipc - 2;                                                                       \
+    const Addr target_ = FUSED_VAR(0, at_ + 4);                                                     \
+    const Addr var_ = FUSED_VAR(0, at_ + 16);                                                       \
+    const Descriptor k1_ = FUSED_CONST(constant1, at_ + 22);                                        \
+    const Addr op1_at_ = at_ + 20 + FUSED_CONST_SIZE(constant1);                                    \
+    COUNT_STEPS(6);                                                                                 \
+    const Addr assign_args_ = sp + 4;                                                               \
+    const Addr op3_args_ = assign_args_ + 16;                                                       \
+    const Addr op2_args_ = op3_args_ + 8;                                                           \
+    const Addr op1_args_ = op2_args_ + 8;                                                           \
+    mem.set_desc(assign_args_, null_desc());                                                        \
+    mem.set_desc(assign_args_ + 8, var_desc(target_));                                              \
+    mem.set_desc(op3_args_, null_desc());                                                           \
+    mem.set_desc(op2_args_, null_desc());                                                           \
+    mem.set_desc(op1_args_, null_desc());                                                           \
+    mem.set_desc(op1_args_ + 8, var_desc(var_));                                                    \
+    mem.set_desc(op1_args_ + 16, k1_);                                                              \
+    sp = op1_args_ + 20;                                                                            \
+    ipc = op1_at_;                                                                                  \
+    const Descriptor x_ = mem.desc(var_);                                                           \
+    int32_t r1_;                                                                                    \
+    if (x_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_), int_val(x_), int_val(k1_), &r1_)) \
+      NEXT;                                                                                         \
+    COUNT_STEPS(2);                                                                                 \
+    const Descriptor k2_ = FUSED_CONST(constant2, op1_at_ + 4);                                     \
+    const Addr op2_at_ = op1_at_ + 2 + FUSED_CONST_SIZE(constant2);                                 \
+    int32_t r2_;                                                                                    \
+    if (!fused_arithmetic(mem.half(op2_at_), r1_, int_val(k2_), &r2_)) {                            \
+      mem.set_desc(op1_args_, int_desc(r1_));                                                       \
+      mem.set_desc(op1_args_ + 8, k2_);                                                             \
+      sp = op1_args_ + 12;                                                                          \
+      ipc = op2_at_;                                                                                \
+      NEXT;                                                                                         \
+    }                                                                                               \
+    COUNT_STEPS(2);                                                                                 \
+    const Descriptor k3_ = FUSED_CONST(constant3, op2_at_ + 4);                                     \
+    const Addr op3_at_ = op2_at_ + 2 + FUSED_CONST_SIZE(constant3);                                 \
+    int32_t r3_;                                                                                    \
+    if (!fused_arithmetic(mem.half(op3_at_), r2_, int_val(k3_), &r3_)) {                            \
+      mem.set_desc(op1_args_, int_desc(r1_));                                                       \
+      mem.set_desc(op1_args_ + 8, k2_);                                                             \
+      mem.set_desc(op2_args_, int_desc(r2_));                                                       \
+      mem.set_desc(op2_args_ + 8, k3_);                                                             \
+      sp = op2_args_ + 12;                                                                          \
+      ipc = op3_at_;                                                                                \
+      NEXT;                                                                                         \
+    }                                                                                               \
+    COUNT_STEPS(2);                                                                                 \
+    mem.set_desc(op3_args_, int_desc(r3_));                                                         \
+    ipc = op3_at_ + 4;                                                                              \
+    sp = op3_args_ + 4;                                                                             \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_);                                                \
+  }
+#define FUSED_ASSIGN_CHAIN_HANDLERS(C1, constant1, C2, constant2)              \
+  FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, K, 0)               \
+  FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, ONE, 1)
+#define FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, C3, constant3)                 \
+  dispatch[OPF_ASSIGN_CHAIN + (constant1) * 4 + (constant2) * 2 + (constant3)] =             \
+      &&fused_assign_chain_##C1##_##C2##_##C3;
+#define FUSED_ASSIGN_CHAIN_ENTRIES(C1, constant1, C2, constant2)              \
+  FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, K, 0)               \
+  FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, ONE, 1)
+
+// frame; the assignment above, without its result; unframe. The frame is
+// removed from the registers saved here unless the assignment's variable
+// overlaps it (its address is not checked otherwise); then the unframe
+// instruction's own handler removes it.
 #define FUSED_SET_HANDLER(S, constant, index, op)                          \
   fused_set_##S##_##op : {                                                 \
     FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                              \
+    const Addr outer_efp_ = efp, outer_gfp_ = gfp;                         \
     FUSED_PUSH_FRAME(FRAME, at_);                                          \
-    (void)frame_;                                                          \
     COUNT_STEPS(1);                                                        \
     FUSED_ASSIGN_BODY(constant, op, at_ + 6);                              \
     ipc += 2;                                                              \
     COUNT_STEPS(1);                                                        \
-    goto unframe;                                                          \
+    if (uint64_t{outer_var_} + 8 > frame_) goto unframe;                   \
+    gfp = outer_gfp_;                                                      \
+    efp = outer_efp_;                                                      \
+    sp = frame_ - 4;                                                       \
+    FOLLOW(OP_JUMP_ABS, jump_abs);                                         \
+    NEXT;                                                                  \
   }
 
 // frame|frame_nofail; push_null; push_null; local_var; push_int; arithmetic;
-// push_int; comparison; unframe. As in the test above, the frame stays intact.
+// push_int; comparison; unframe. As in the test above, the frame stays intact
+// and the comparison's result is not stored.
 #define FUSED_TEST_OF_HANDLER(V, arithmetic, comparison)                                                  \
   fused_test_of_##V##_##arithmetic##_##comparison : {                                                     \
     FUSED_CHECK(FUSED_TEST_OF_BASE_##V +                                                                  \
@@ -275,8 +475,6 @@
     FUSED_PUSH_OPERANDS(args_, var_, y_);                                                                 \
     const Descriptor x_ = mem.desc(var_);                                                                 \
     if (x_.tag != TAG_INTEGER) goto arithmetic;                                                           \
-    FUSED_OPERATOR_ENTRY(arithmetic, args_);                                                              \
-    mem.set_desc(args_ + 8, x_);                                                                          \
     int32_t r_;                                                                                           \
     if (!integer_arithmetic<arithmetic>(int_val(x_), int_val(y_), &r_)) goto arithmetic;                  \
     mem.set_desc(args_, int_desc(r_));                                                                    \
@@ -290,7 +488,6 @@
     gfp = outer_gfp_;                                                                                     \
     sp = frame_ - 4;                                                                                      \
     if (!integer_relation<comparison>(r_, int_val(k_))) FUSED_TEST_FAILS(V, at_);                         \
-    mem.set_desc(test_args_, k_);                                                                         \
     ipc += 2;                                                                                             \
     COUNT_STEPS(1);                                                                                       \
     FOLLOW(OP_JUMP_ABS, jump_abs);                                                                        \
@@ -319,7 +516,15 @@
   FUSED_ARITHMETIC(FUSED_TEST_OF_HANDLERS, FRAME)                                                       \
   FUSED_ARITHMETIC(FUSED_TEST_OF_HANDLERS, NOFAIL)                                                      \
   FUSED_ARITHMETIC(FUSED_EXPR2_HANDLERS, K, 0)                                                          \
-  FUSED_ARITHMETIC(FUSED_EXPR2_HANDLERS, ONE, 1)
+  FUSED_ARITHMETIC(FUSED_EXPR2_HANDLERS, ONE, 1)                                                        \
+  FUSED_ASSIGN_OF_HANDLER(K, 0, K, 0)                                                                   \
+  FUSED_ASSIGN_OF_HANDLER(K, 0, ONE, 1)                                                                 \
+  FUSED_ASSIGN_OF_HANDLER(ONE, 1, K, 0)                                                                 \
+  FUSED_ASSIGN_OF_HANDLER(ONE, 1, ONE, 1)                                                               \
+  FUSED_ASSIGN_CHAIN_HANDLERS(K, 0, K, 0)                                                               \
+  FUSED_ASSIGN_CHAIN_HANDLERS(K, 0, ONE, 1)                                                             \
+  FUSED_ASSIGN_CHAIN_HANDLERS(ONE, 1, K, 0)                                                             \
+  FUSED_ASSIGN_CHAIN_HANDLERS(ONE, 1, ONE, 1)
 
 // Dispatch table entries.
 #define FUSED_BINOP_ENTRY(S, shape, index, op) \
@@ -338,10 +543,11 @@
            fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -       \
            FUSED_ARITHMETIC_COUNT] = &&fused_test_of_##V##_##arithmetic##_##comparison;
 #define FUSED_TEST_OF_ENTRIES(V, index, arithmetic) FUSED_COMPARISONS(FUSED_TEST_OF_ENTRY, V, arithmetic)
-#define FUSED_EXPR2_ENTRY(C, constant, op1, index, op2)                                           \
-  dispatch[OPF_EXPR2 + ((constant) * FUSED_ARITHMETIC_COUNT + fused_binop_index(op1)) * FUSED_ARITHMETIC_COUNT + \
-           (index)] = &&fused_expr2_##C##_##op1##_##op2;
+#define FUSED_EXPR2_ENTRY(C, constant, op1, index, op2) \
+  dispatch[OPF_EXPR2 + FUSED_EXPR2_OFFSET(constant, op1, op2)] = &&fused_expr2_##C##_##op1##_##op2;
 #define FUSED_EXPR2_ENTRIES(C, constant, index, op1) FUSED_ARITHMETIC_INNER(FUSED_EXPR2_ENTRY, C, constant, op1)
+#define FUSED_ASSIGN_OF_ENTRY(C, constant, C2, constant2) \
+  dispatch[OPF_ASSIGN_OF + (constant) * 2 + (constant2)] = &&fused_assign_of_##C##_##C2;
 #define FUSED_SHAPE_ENTRIES(S, shape)                                                        \
   FUSED_BINOPS(FUSED_BINOP_ENTRY, S, shape) FUSED_COMPARISONS(FUSED_TEST_ENTRY, FRAME, S, shape) \
   FUSED_COMPARISONS(FUSED_TEST_ENTRY, NOFAIL, S, shape)
@@ -362,4 +568,12 @@
   FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, FRAME)   \
   FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, NOFAIL)  \
   FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, K, 0)      \
-  FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, ONE, 1)
+  FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, ONE, 1)    \
+  FUSED_ASSIGN_OF_ENTRY(K, 0, K, 0)                \
+  FUSED_ASSIGN_OF_ENTRY(K, 0, ONE, 1)              \
+  FUSED_ASSIGN_OF_ENTRY(ONE, 1, K, 0)              \
+  FUSED_ASSIGN_OF_ENTRY(ONE, 1, ONE, 1)            \
+  FUSED_ASSIGN_CHAIN_ENTRIES(K, 0, K, 0)           \
+  FUSED_ASSIGN_CHAIN_ENTRIES(K, 0, ONE, 1)         \
+  FUSED_ASSIGN_CHAIN_ENTRIES(ONE, 1, K, 0)         \
+  FUSED_ASSIGN_CHAIN_ENTRIES(ONE, 1, ONE, 1)

@@ -21,6 +21,13 @@
 //                         comparison; unframe     (a test of x op k1 against k2)
 //   EXPR2                 push_null; L; push_null; L; K|1; arithmetic;
 //                         arithmetic              (x op2 (y op1 k))
+//   ASSIGN_OF             push_null; L; push_null; EXPR2's sequence; K|1;
+//                         arithmetic; assign      (v := (x op2 (y op1 k1)) op3 k2,
+//                                                  the operators read from the code)
+//   ASSIGN_CHAIN          push_null; L; push_null; push_null; push_null; L;
+//                         K|1; arithmetic; K|1; arithmetic; K|1; arithmetic;
+//                         assign                  (v := ((x op1 k1) op2 k2) op3 k3,
+//                                                  the operators read from the code)
 // TEST and TEST_OF come twice: after frame and after frame_nofail.
 #pragma once
 
@@ -65,8 +72,10 @@ inline constexpr int FUSED_TEST_OF_COUNT = FUSED_ARITHMETIC_COUNT * (FUSED_BINOP
 inline constexpr uint16_t OPF_TEST_NOFAIL = OPF_TEST_OF + FUSED_TEST_OF_COUNT;
 inline constexpr uint16_t OPF_TEST_OF_NOFAIL = OPF_TEST_NOFAIL + FUSED_TEST_COUNT;
 inline constexpr uint16_t OPF_EXPR2 = OPF_TEST_OF_NOFAIL + FUSED_TEST_OF_COUNT;  // + constant * 25 + op1 * 5 + op2
-inline constexpr uint16_t FUSED_LIMIT = OPF_EXPR2 + 2 * FUSED_ARITHMETIC_COUNT * FUSED_ARITHMETIC_COUNT;
-static_assert(FUSED_LIMIT - FUSED_FIRST < 250, "fused opcodes must fit the one-byte marks");
+inline constexpr int FUSED_EXPR2_COUNT = 2 * FUSED_ARITHMETIC_COUNT * FUSED_ARITHMETIC_COUNT;
+inline constexpr uint16_t OPF_ASSIGN_OF = OPF_EXPR2 + FUSED_EXPR2_COUNT;  // + constant k1 * 2 + constant k2
+inline constexpr uint16_t OPF_ASSIGN_CHAIN = OPF_ASSIGN_OF + 4;  // + k1 * 4 + k2 * 2 + k3 (each 0 or 1)
+inline constexpr uint16_t FUSED_LIMIT = OPF_ASSIGN_CHAIN + 8;
 
 // The family index of an operator, or -1 when it does not fuse.
 inline constexpr int fused_binop_index(int op) {
