@@ -96,8 +96,19 @@ inline bool deref_operands(const ArenaView& mem, Addr args, uint32_t mask, int c
 // The state of a `toby` over integers that the loop runs itself between its
 // suspensions (see OP_RANGE).
 struct RangeLevel {
-  int32_t i, j, k;  // the next value, the limit, the step
+  int32_t i, j, k;  // the latest value, the limit, the step
   Addr args;        // the operator's argument array
+  Addr start;       // the first word of the region its suspensions copy
+
+  // The generator frame of its suspensions, just above the operands.
+  Addr gen_frame() const { return args + 32; }
+  // Steps to the next value; false when there is none.
+  bool advance() {
+    int32_t next;
+    if (__builtin_add_overflow(i, k, &next) || (k > 0 ? next > j : next < j)) return false;
+    i = next;
+    return true;
+  }
 };
 // How many such ranges one call of the loop runs nested; further ones call
 // the routine.
@@ -271,7 +282,8 @@ int interp(int kind, Addr args) {
       if (i.tag == TAG_INTEGER && j.tag == TAG_INTEGER && k.tag == TAG_INTEGER && k.val != 0 &&  \
           range_count < RANGE_LEVELS) {                                                        \
         if (int_val(k) > 0 ? int_val(i) > int_val(j) : int_val(i) < int_val(j)) goto fail;     \
-        ranges[range_count++] = {int_val(i), int_val(j), int_val(k), operator_args};           \
+        ranges[range_count++] = {int_val(i), int_val(j), int_val(k), operator_args,            \
+                                 region_start(gfp, efp)};                                      \
         mem.set_desc(operator_args, i);                                                        \
         call_args = operator_args;                                                             \
         goto range_suspend;                                                                    \
@@ -835,10 +847,8 @@ range_suspend : {
 range_resumed : {
   RangeLevel& r = ranges[range_count - 1];
   if (signal == SIG_RESUME) {
-    int32_t next;
-    if (!__builtin_add_overflow(r.i, r.k, &next) && (r.k > 0 ? next <= r.j : next >= r.j)) {
-      r.i = next;
-      mem.set_desc(r.args, int_desc(next));
+    if (r.advance()) {
+      mem.set_desc(r.args, int_desc(r.i));
       call_args = r.args;
       goto range_suspend;
     }
@@ -906,6 +916,19 @@ fail:
     sp = g - 4;
     switch (kind) {
       case GEN_BUILTIN:
+        // The innermost range's own suspension with a next value: the
+        // resumption and the new suspension are made here. The frame stays
+        // as it is (the suspension would write the same words, and the same
+        // interp_depth), and only the region above it is copied again.
+        if (range_count > 0) {
+          RangeLevel& r = ranges[range_count - 1];
+          if (g == r.gen_frame() && r.advance()) {
+            mem.set_desc(r.args, int_desc(r.i));
+            sp = copy_region(mem, g + GEN_FRAME_SIZE - 4, r.start, r.args + 4);
+            gfp = g;
+            NEXT;
+          }
+        }
         LEAVE(SIG_RESUME);
       case GEN_PROC: {
         SET_PROC_FRAME(mem.word(g + offsetof(GenFrame, saved_proc_frame)));
