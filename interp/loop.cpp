@@ -99,6 +99,7 @@ struct RangeLevel {
   int32_t i, j, k;  // the latest value, the limit, the step
   Addr args;        // the operator's argument array
   Addr start;       // the first word of the region its suspensions copy
+  uint32_t bytes;   // and its length
 
   // The generator frame of its suspensions, just above the operands.
   Addr gen_frame() const { return args + 32; }
@@ -282,8 +283,9 @@ int interp(int kind, Addr args) {
       if (i.tag == TAG_INTEGER && j.tag == TAG_INTEGER && k.tag == TAG_INTEGER && k.val != 0 &&  \
           range_count < RANGE_LEVELS) {                                                        \
         if (int_val(k) > 0 ? int_val(i) > int_val(j) : int_val(i) < int_val(j)) goto fail;     \
-        ranges[range_count++] = {int_val(i), int_val(j), int_val(k), operator_args,            \
-                                 region_start(gfp, efp)};                                      \
+        const Addr start = region_start(gfp, efp);                                             \
+        ranges[range_count++] = {int_val(i), int_val(j), int_val(k), operator_args, start,       \
+                                 region_bytes(start, operator_args + 4)};                      \
         mem.set_desc(operator_args, i);                                                        \
         call_args = operator_args;                                                             \
         goto range_suspend;                                                                    \
@@ -924,7 +926,8 @@ fail:
           RangeLevel& r = ranges[range_count - 1];
           if (g == r.gen_frame() && r.advance()) {
             mem.set_desc(r.args, int_desc(r.i));
-            sp = copy_region(mem, g + GEN_FRAME_SIZE - 4, r.start, r.args + 4);
+            recopy_region(mem, g + GEN_FRAME_SIZE, r.start, r.bytes);
+            sp = g + GEN_FRAME_SIZE - 4 + r.bytes;
             gfp = g;
             NEXT;
           }

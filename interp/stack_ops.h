@@ -2,6 +2,9 @@
 // region copies and the stack-local variable test.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "interp/errors.h"
 #include "interp/frames.h"
 #include "interp/invoke.h"
@@ -15,6 +18,12 @@ inline Addr region_start(Addr gen, Addr expr) {
   return gen ? gen + gen_frame_size(gen) : expr + sizeof(ExprFrame);
 }
 
+// The length of the region from `start` to `end_inclusive` (the address of
+// its last word): none when it ends before it starts.
+inline uint32_t region_bytes(Addr start, Addr end_inclusive) {
+  return end_inclusive + 4 <= start ? 0 : end_inclusive + 4 - start;
+}
+
 // Pushes the words from `start` to `end_inclusive` (the address of the last
 // word) onto the stack whose top word is at `sp`; returns the new top. The
 // short copies of ordinary regions are made here word by word, upwards, so
@@ -23,8 +32,8 @@ inline Addr region_start(Addr gen, Addr expr) {
 // which may copy in any order: those must fit below the end of the block,
 // or the program ends with error 301 before anything is written.
 inline Addr copy_region(const ArenaView& mem, Addr sp, Addr start, Addr end_inclusive) {
-  if (end_inclusive + 4 <= start) return sp;
-  const uint32_t bytes = end_inclusive + 4 - start;
+  const uint32_t bytes = region_bytes(start, end_inclusive);
+  if (bytes == 0) return sp;
   const Addr to = sp + 4;
   constexpr uint32_t SHORT_COPY = 128;
   if (bytes <= SHORT_COPY && start + bytes <= to) {
@@ -39,6 +48,22 @@ inline Addr copy_region(const ArenaView& mem, Addr sp, Addr start, Addr end_incl
     arena_move(to, start, bytes);
   }
   return sp + bytes;
+}
+
+// Copies the `bytes` at `start` to `to` once more, where copy_region has
+// copied them before without overlap, so nothing can run into the guard page:
+// a descriptor at a time, and a last single word when there is one.
+inline void recopy_region(const ArenaView& mem, Addr to, Addr start, uint32_t bytes) {
+  uint8_t* const target = mem.at<uint8_t>(to);
+  const uint8_t* const source = mem.at<uint8_t>(start);
+  const size_t whole = bytes & ~size_t{7};
+  for (size_t i = 0; i < whole; i += 8) {
+    std::memcpy(target + i, source + i, 8);
+    // An empty barrier keeps the loop scalar: the regions are a few
+    // descriptors long, shorter than a vector loop's set-up.
+    asm("" : "+r"(i));
+  }
+  if (bytes & 4) std::memcpy(target + whole, source + whole, 4);
 }
 
 // The stack-local variable test: the descriptor at `slot`, on its way out of
