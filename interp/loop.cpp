@@ -138,7 +138,7 @@ int interp(int kind, Addr args) {
   Addr call_args = 0;  // argument array of the latest routine call
   uint32_t opcode;
   RangeLevel ranges[RANGE_LEVELS];
-  int range_count = 0;
+  RangeLevel* range_end = ranges;  // just past the innermost range
 
 #define SAVE() (vm.ipc = ipc, vm.stack_top = sp, vm.expr_frame = efp, vm.gen_frame = gfp)
 #define RELOAD()                                                                                 \
@@ -153,7 +153,7 @@ int interp(int kind, Addr args) {
   do {                           \
     vm.interp_depth = --depth;   \
     SAVE();                      \
-    if (range_count > 0) {       \
+    if (range_end != ranges) {   \
       signal = (sig);            \
       goto range_resumed;        \
     }                            \
@@ -180,6 +180,17 @@ int interp(int kind, Addr args) {
       ipc += 2;                           \
       goto label;                         \
     }                                     \
+  } while (0)
+// NEXT with a direct jump to `label` when the next instruction is `op`: the
+// same as FOLLOW(op, label) and NEXT, with the opcode read once.
+#define NEXT_PREFERRING(op, label)                                  \
+  do {                                                              \
+    COUNT_STEP();                                                   \
+    opcode = mem.half(ipc);                                         \
+    ipc += 2;                                                       \
+    if (opcode == (op)) goto label;                                 \
+    if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;  \
+    goto* dispatch[opcode];                                         \
   } while (0)
 // Rewrites the instruction whose last operand ends at `ipc` into its absolute
 // twin: the operand becomes `abs`, the opcode (`operands` operands back)
@@ -281,11 +292,11 @@ int interp(int kind, Addr args) {
       const Descriptor i = mem.desc(operator_args + 8), j = mem.desc(operator_args + 16);      \
       const Descriptor k = mem.desc(operator_args + 24);                                       \
       if (i.tag == TAG_INTEGER && j.tag == TAG_INTEGER && k.tag == TAG_INTEGER && k.val != 0 &&  \
-          range_count < RANGE_LEVELS) {                                                        \
+          range_end != ranges + RANGE_LEVELS) {                                                \
         if (int_val(k) > 0 ? int_val(i) > int_val(j) : int_val(i) < int_val(j)) goto fail;     \
         const Addr start = region_start(gfp, efp);                                             \
-        ranges[range_count++] = {int_val(i), int_val(j), int_val(k), operator_args, start,       \
-                                 region_bytes(start, operator_args + 4)};                      \
+        *range_end++ = {int_val(i), int_val(j), int_val(k), operator_args, start,               \
+                        region_bytes(start, operator_args + 4)};                               \
         mem.set_desc(operator_args, i);                                                        \
         call_args = operator_args;                                                             \
         goto range_suspend;                                                                    \
@@ -673,6 +684,9 @@ push_null : {
 
 OP_DROP : {
   sp -= 8;
+  // An every loop's body follows the value of its generator.
+  FOLLOW(OP_FRAME_ABS, frame_abs);
+  FOLLOW(OP_FRAME_NOFAIL, OP_FRAME_NOFAIL);
   NEXT;
 }
 
@@ -847,7 +861,7 @@ range_suspend : {
   NEXT;
 }
 range_resumed : {
-  RangeLevel& r = ranges[range_count - 1];
+  RangeLevel& r = range_end[-1];
   if (signal == SIG_RESUME) {
     if (r.advance()) {
       mem.set_desc(r.args, int_desc(r.i));
@@ -857,7 +871,7 @@ range_resumed : {
     signal = SIG_FAIL;
   }
   call_args = r.args;
-  --range_count;
+  --range_end;
   goto dispatch_signal;
 }
 
@@ -922,14 +936,14 @@ fail:
         // resumption and the new suspension are made here. The frame stays
         // as it is (the suspension would write the same words, and the same
         // interp_depth), and only the region above it is copied again.
-        if (range_count > 0) {
-          RangeLevel& r = ranges[range_count - 1];
+        if (range_end != ranges) {
+          RangeLevel& r = range_end[-1];
           if (g == r.gen_frame() && r.advance()) {
             mem.set_desc(r.args, int_desc(r.i));
             recopy_region(mem, g + GEN_FRAME_SIZE, r.start, r.bytes);
             sp = g + GEN_FRAME_SIZE - 4 + r.bytes;
             gfp = g;
-            NEXT;
+            NEXT_PREFERRING(OP_ASSIGN, OP_ASSIGN);
           }
         }
         LEAVE(SIG_RESUME);
