@@ -137,7 +137,11 @@ int interp(int kind, Addr args) {
   int signal = 0;
   Addr call_args = 0;  // argument array of the latest routine call
   uint32_t opcode;
-  RangeLevel ranges[RANGE_LEVELS];
+  // The ranges, after an entry whose generator frame is no frame at all, so
+  // that range_end[-1] can always be compared with a frame.
+  RangeLevel range_stack[RANGE_LEVELS + 1];
+  range_stack[0].args = 0u - 32;
+  RangeLevel* const ranges = range_stack + 1;
   RangeLevel* range_end = ranges;  // just past the innermost range
 
 #define SAVE() (vm.ipc = ipc, vm.stack_top = sp, vm.expr_frame = efp, vm.gen_frame = gfp)
@@ -916,6 +920,21 @@ fail:
     // The frame's words one by one: a copy of the whole frame would go
     // through memory.
     const uint32_t kind = mem.word(g);
+    // The innermost range's own suspension with a next value: the
+    // resumption and the new suspension are made here. The frame stays as
+    // it is (the suspension would write the same words, and the same
+    // interp_depth), and only the region above it is copied again.
+    if (kind == GEN_BUILTIN) {
+      RangeLevel& r = range_end[-1];
+      if (g == r.gen_frame() && r.advance()) {
+        ipc = mem.word(g + offsetof(GenFrame, resume_ipc));
+        efp = mem.word(g + offsetof(GenFrame, saved_expr_frame));
+        mem.set_desc(r.args, int_desc(r.i));
+        recopy_region(mem, g + GEN_FRAME_SIZE, r.start, r.bytes);
+        sp = g + GEN_FRAME_SIZE - 4 + r.bytes;
+        NEXT_PREFERRING(OP_ASSIGN, OP_ASSIGN);
+      }
+    }
     const Addr resume_ipc = mem.word(g + offsetof(GenFrame, resume_ipc));
     const Addr saved_expr = mem.word(g + offsetof(GenFrame, saved_expr_frame));
     const Addr saved_gen = mem.word(g + offsetof(GenFrame, saved_gen_frame));
@@ -932,20 +951,6 @@ fail:
     sp = g - 4;
     switch (kind) {
       case GEN_BUILTIN:
-        // The innermost range's own suspension with a next value: the
-        // resumption and the new suspension are made here. The frame stays
-        // as it is (the suspension would write the same words, and the same
-        // interp_depth), and only the region above it is copied again.
-        if (range_end != ranges) {
-          RangeLevel& r = range_end[-1];
-          if (g == r.gen_frame() && r.advance()) {
-            mem.set_desc(r.args, int_desc(r.i));
-            recopy_region(mem, g + GEN_FRAME_SIZE, r.start, r.bytes);
-            sp = g + GEN_FRAME_SIZE - 4 + r.bytes;
-            gfp = g;
-            NEXT_PREFERRING(OP_ASSIGN, OP_ASSIGN);
-          }
-        }
         LEAVE(SIG_RESUME);
       case GEN_PROC: {
         SET_PROC_FRAME(mem.word(g + offsetof(GenFrame, saved_proc_frame)));
