@@ -32,8 +32,8 @@ inline uint32_t region_bytes(Addr start, Addr end_inclusive) {
 // which may copy in any order: those must fit below the end of the block,
 // or the program ends with error 301 before anything is written.
 inline Addr copy_region(const ArenaView& mem, Addr sp, Addr start, Addr end_inclusive) {
-  const uint32_t bytes = region_bytes(start, end_inclusive);
-  if (bytes == 0) return sp;
+  if (end_inclusive + 4 <= start) return sp;
+  const uint32_t bytes = end_inclusive + 4 - start;
   const Addr to = sp + 4;
   constexpr uint32_t SHORT_COPY = 128;
   if (bytes <= SHORT_COPY && start + bytes <= to) {
