@@ -213,16 +213,17 @@ int interp(int kind, Addr args) {
   } while (0)
 // Suspends the result in slot 0 of the argument array `a`: pushes a
 // GEN_BUILTIN generator frame and a copy of the current expression's values
-// up to that slot.
-#define SUSPEND_RESULT(a)                                         \
+// from `start` up to that slot.
+#define SUSPEND_RESULT_FROM(a, start)                             \
   do {                                                            \
     const Addr g_ = sp + 4;                                       \
-    const Addr start_ = region_start(gfp, efp);                   \
+    const Addr start_ = (start);                                  \
     *mem.at<GenFrame>(g_) = {GEN_BUILTIN, efp, gfp, ipc, 0, 0};   \
     sp = g_ + GEN_FRAME_SIZE - 4;                                 \
     sp = copy_region(mem, sp, start_, (a) + 4);                   \
     gfp = g_;                                                     \
   } while (0)
+#define SUSPEND_RESULT(a) SUSPEND_RESULT_FROM(a, region_start(gfp, efp))
 // Restores the caller's registers from the current procedure frame.
 #define LEAVE_PROCEDURE()                                \
   do {                                                   \
@@ -861,18 +862,21 @@ unknown_opcode:
   // value of the innermost range, whose argument array is in `call_args`.
 range_suspend : {
   vm.interp_depth = ++depth;
-  SUSPEND_RESULT(call_args);
+  SUSPEND_RESULT_FROM(call_args, range_end[-1].start);
   NEXT;
 }
 range_resumed : {
   RangeLevel& r = range_end[-1];
   if (signal == SIG_RESUME) {
+    call_args = r.args;
     if (r.advance()) {
       mem.set_desc(r.args, int_desc(r.i));
-      call_args = r.args;
       goto range_suspend;
     }
-    signal = SIG_FAIL;
+    // The range fails. The registers are as LEAVE saved them, and as the
+    // dispatcher would read them back.
+    --range_end;
+    goto fail;
   }
   call_args = r.args;
   --range_end;
