@@ -727,7 +727,9 @@ OP_PROC_SUSPEND : {
   *mem.at<GenFrame>(g) = {GEN_PROC, efp, gfp, ipc, pfp, abp};
   gfp = g;
   sp = g + GEN_PROC_FRAME_SIZE - 4;
-  SAVE();
+  // For a report made during the copy; ipc and efp are as saved above.
+  vm.stack_top = sp;
+  vm.gen_frame = gfp;
   sp = copy_region(mem, sp, region_start(pf.saved_gen_frame, pf.saved_expr_frame), abp - 4);
   PUSH(value);
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
