@@ -938,7 +938,27 @@ fail:
         mem.set_desc(r.args, int_desc(r.i));
         recopy_region(mem, g + GEN_FRAME_SIZE, r.start, r.bytes);
         sp = g + GEN_FRAME_SIZE - 4 + r.bytes;
-        NEXT_PREFERRING(OP_ASSIGN, OP_ASSIGN);
+        COUNT_STEP();
+        opcode = mem.half(ipc);
+        ipc += 2;
+        if (opcode == OP_ASSIGN) {
+          // The value goes to a plain variable, as the assignment's handler
+          // would assign it (an integer operand needs no dereferencing).
+          const Addr a = sp - 20;
+          const Descriptor var = mem.desc(a + 8);
+          vm.trace_args = a;
+          vm.last_opcode = OP_ASSIGN;
+          vm.ipc = ipc;
+          vm.stack_top = sp;
+          if (!is_plain_variable(var)) goto OP_ASSIGN;
+          mem.set_desc(a, var);
+          mem.set_desc(var.val, int_desc(r.i));
+          sp = a + 4;
+          FOLLOW(OP_DROP, OP_DROP);
+          NEXT;
+        }
+        if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;
+        goto* dispatch[opcode];
       }
     }
     const Addr resume_ipc = mem.word(g + offsetof(GenFrame, resume_ipc));
