@@ -185,17 +185,6 @@ int interp(int kind, Addr args) {
       goto label;                         \
     }                                     \
   } while (0)
-// NEXT with a direct jump to `label` when the next instruction is `op`: the
-// same as FOLLOW(op, label) and NEXT, with the opcode read once.
-#define NEXT_PREFERRING(op, label)                                  \
-  do {                                                              \
-    COUNT_STEP();                                                   \
-    opcode = mem.half(ipc);                                         \
-    ipc += 2;                                                       \
-    if (opcode == (op)) goto label;                                 \
-    if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;  \
-    goto* dispatch[opcode];                                         \
-  } while (0)
 // Rewrites the instruction whose last operand ends at `ipc` into its absolute
 // twin: the operand becomes `abs`, the opcode (`operands` operands back)
 // becomes `twin`.
@@ -923,8 +912,6 @@ fail:
       if (ipc != 0) NEXT;
       continue;
     }
-    // The frame's words one by one: a copy of the whole frame would go
-    // through memory.
     const uint32_t kind = mem.word(g);
     // The innermost range's own suspension with a next value: the
     // resumption and the new suspension are made here. The frame stays as
@@ -961,6 +948,8 @@ fail:
         goto* dispatch[opcode];
       }
     }
+    // The frame's words one by one: a copy of the whole frame would go
+    // through memory.
     const Addr resume_ipc = mem.word(g + offsetof(GenFrame, resume_ipc));
     const Addr saved_expr = mem.word(g + offsetof(GenFrame, saved_expr_frame));
     const Addr saved_gen = mem.word(g + offsetof(GenFrame, saved_gen_frame));
