@@ -52,10 +52,29 @@ inline Addr copy_region(const ArenaView& mem, Addr sp, Addr start, Addr end_incl
 
 // Copies the `bytes` at `start` to `to` once more, where copy_region has
 // copied them before without overlap, so nothing can run into the guard page:
-// a descriptor at a time, and a last single word when there is one.
+// up to four descriptors straight, longer regions a descriptor at a time and
+// a last single word when there is one.
 inline void recopy_region(const ArenaView& mem, Addr to, Addr start, uint32_t bytes) {
   uint8_t* const target = mem.at<uint8_t>(to);
   const uint8_t* const source = mem.at<uint8_t>(start);
+  switch (bytes) {
+    case 32:
+      std::memcpy(target + 24, source + 24, 8);
+      [[fallthrough]];
+    case 24:
+      std::memcpy(target + 16, source + 16, 8);
+      [[fallthrough]];
+    case 16:
+      std::memcpy(target + 8, source + 8, 8);
+      [[fallthrough]];
+    case 8:
+      std::memcpy(target, source, 8);
+      [[fallthrough]];
+    case 0:
+      return;
+    default:
+      break;
+  }
   const size_t whole = bytes & ~size_t{7};
   for (size_t i = 0; i < whole; i += 8) {
     std::memcpy(target + i, source + i, 8);
