@@ -39,9 +39,25 @@ inline Addr copy_region(const ArenaView& mem, Addr sp, Addr start, Addr end_incl
   if (bytes <= SHORT_COPY && start + bytes <= to) {
     // Two words at a time to an 8-byte boundary: such a store lies within
     // one page, so it stops at the guard page exactly where word stores would.
-    if (((to | bytes) & 7) == 0)
-      for (uint32_t i = 0; i < bytes; i += 8) mem.set_desc(to + i, mem.desc(start + i));
-    else
+    if (((to | bytes) & 7) == 0) {
+      // Up to three descriptors straight, in the same order.
+      switch (bytes) {
+        case 24:
+          mem.set_desc(to, mem.desc(start));
+          mem.set_desc(to + 8, mem.desc(start + 8));
+          mem.set_desc(to + 16, mem.desc(start + 16));
+          break;
+        case 16:
+          mem.set_desc(to, mem.desc(start));
+          mem.set_desc(to + 8, mem.desc(start + 8));
+          break;
+        case 8:
+          mem.set_desc(to, mem.desc(start));
+          break;
+        default:
+          for (uint32_t i = 0; i < bytes; i += 8) mem.set_desc(to + i, mem.desc(start + i));
+      }
+    } else
       for (uint32_t i = 0; i < bytes; i += 4) mem.set_word(to + i, mem.word(start + i));
   } else {
     if (uint64_t{to} + bytes > stack_end()) run_error_fatal(-301, nullptr);
