@@ -851,6 +851,8 @@ unknown_opcode:
   // gives the next value; any other signal ends the range and goes to the
   // dispatcher, as the routine's return would. range_suspend suspends the
   // value of the innermost range, whose argument array is in `call_args`.
+  // Failure resumes the innermost range itself while it has values (see
+  // fail); only its end and the unwinding signals come here.
 range_suspend : {
   vm.interp_depth = ++depth;
   SUSPEND_RESULT_FROM(call_args, range_end[-1].start);

@@ -94,8 +94,8 @@ inline void recopy_region(const ArenaView& mem, Addr to, Addr start, uint32_t by
   const size_t whole = bytes & ~size_t{7};
   for (size_t i = 0; i < whole; i += 8) {
     std::memcpy(target + i, source + i, 8);
-    // An empty barrier keeps the loop scalar: the regions are a few
-    // descriptors long, shorter than a vector loop's set-up.
+    // An empty barrier keeps the loop scalar: these regions are still too
+    // short to pay for a vector loop's set-up.
     asm("" : "+r"(i));
   }
   if (bytes & 4) std::memcpy(target + whole, source + whole, 4);
