@@ -96,8 +96,20 @@ inline bool deref_operands(const ArenaView& mem, Addr args, uint32_t mask, int c
 // The state of a `toby` over integers that the loop runs itself between its
 // suspensions (see OP_RANGE).
 struct RangeLevel {
-  int32_t i, j, k;  // the next value, the limit, the step
+  int32_t i, j, k;  // the latest value, the limit, the step
   Addr args;        // the operator's argument array
+  Addr start;       // the first word of the region its suspensions copy
+  uint32_t bytes;   // and its length
+
+  // The generator frame of its suspensions, just above the operands.
+  Addr gen_frame() const { return args + 32; }
+  // Steps to the next value; false when there is none.
+  bool advance() {
+    int32_t next;
+    if (__builtin_add_overflow(i, k, &next) || (k > 0 ? next > j : next < j)) return false;
+    i = next;
+    return true;
+  }
 };
 // How many such ranges one call of the loop runs nested; further ones call
 // the routine.
@@ -125,8 +137,12 @@ int interp(int kind, Addr args) {
   int signal = 0;
   Addr call_args = 0;  // argument array of the latest routine call
   uint32_t opcode;
-  RangeLevel ranges[RANGE_LEVELS];
-  int range_count = 0;
+  // The ranges, after an entry whose generator frame is no frame at all, so
+  // that range_end[-1] can always be compared with a frame.
+  RangeLevel range_stack[RANGE_LEVELS + 1];
+  range_stack[0].args = 0u - 32;
+  RangeLevel* const ranges = range_stack + 1;
+  RangeLevel* range_end = ranges;  // just past the innermost range
 
 #define SAVE() (vm.ipc = ipc, vm.stack_top = sp, vm.expr_frame = efp, vm.gen_frame = gfp)
 #define RELOAD()                                                                                 \
@@ -141,7 +157,7 @@ int interp(int kind, Addr args) {
   do {                           \
     vm.interp_depth = --depth;   \
     SAVE();                      \
-    if (range_count > 0) {       \
+    if (range_end != ranges) {   \
       signal = (sig);            \
       goto range_resumed;        \
     }                            \
@@ -186,16 +202,17 @@ int interp(int kind, Addr args) {
   } while (0)
 // Suspends the result in slot 0 of the argument array `a`: pushes a
 // GEN_BUILTIN generator frame and a copy of the current expression's values
-// up to that slot.
-#define SUSPEND_RESULT(a)                                         \
+// from `start` up to that slot.
+#define SUSPEND_RESULT_FROM(a, start)                             \
   do {                                                            \
     const Addr g_ = sp + 4;                                       \
-    const Addr start_ = region_start(gfp, efp);                   \
+    const Addr start_ = (start);                                  \
     *mem.at<GenFrame>(g_) = {GEN_BUILTIN, efp, gfp, ipc, 0, 0};   \
     sp = g_ + GEN_FRAME_SIZE - 4;                                 \
     sp = copy_region(mem, sp, start_, (a) + 4);                   \
     gfp = g_;                                                     \
   } while (0)
+#define SUSPEND_RESULT(a) SUSPEND_RESULT_FROM(a, region_start(gfp, efp))
 // Whether &trace is set, read through the loop's view of the arena.
 #define CALL_TRACING() (mem.at<KeywordVarBlock>(sdata.kw_trace)->value.val != 0)
 // Restores the caller's registers from the current procedure frame, word by
@@ -272,9 +289,11 @@ int interp(int kind, Addr args) {
       const Descriptor i = mem.desc(operator_args + 8), j = mem.desc(operator_args + 16);      \
       const Descriptor k = mem.desc(operator_args + 24);                                       \
       if (i.tag == TAG_INTEGER && j.tag == TAG_INTEGER && k.tag == TAG_INTEGER && k.val != 0 &&  \
-          range_count < RANGE_LEVELS) {                                                        \
+          range_end != ranges + RANGE_LEVELS) {                                                \
         if (int_val(k) > 0 ? int_val(i) > int_val(j) : int_val(i) < int_val(j)) goto fail;     \
-        ranges[range_count++] = {int_val(i), int_val(j), int_val(k), operator_args};           \
+        const Addr start = region_start(gfp, efp);                                             \
+        *range_end++ = {int_val(i), int_val(j), int_val(k), operator_args, start,               \
+                        region_bytes(start, operator_args + 4)};                               \
         mem.set_desc(operator_args, i);                                                        \
         call_args = operator_args;                                                             \
         goto range_suspend;                                                                    \
@@ -674,6 +693,9 @@ push_null : {
 
 OP_DROP : {
   sp -= 8;
+  // An every loop's body follows the value of its generator.
+  FOLLOW(OP_FRAME_ABS, frame_abs);
+  FOLLOW(OP_FRAME_NOFAIL, OP_FRAME_NOFAIL);
   NEXT;
 }
 
@@ -724,7 +746,9 @@ OP_PROC_SUSPEND : {
   *mem.at<GenFrame>(g) = {GEN_PROC, efp, gfp, ipc, pfp, abp};
   gfp = g;
   sp = g + GEN_PROC_FRAME_SIZE - 4;
-  SAVE();
+  // For a report made during the copy; ipc and efp are as saved above.
+  vm.stack_top = sp;
+  vm.gen_frame = gfp;
   sp = copy_region(mem, sp, region_start(pf.saved_gen_frame, pf.saved_expr_frame), abp - 4);
   PUSH(value);
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
@@ -857,25 +881,28 @@ unknown_opcode:
   // gives the next value; any other signal ends the range and goes to the
   // dispatcher, as the routine's return would. range_suspend suspends the
   // value of the innermost range, whose argument array is in `call_args`.
+  // Failure resumes the innermost range itself while it has values (see
+  // fail); only its end and the unwinding signals come here.
 range_suspend : {
   vm.interp_depth = ++depth;
-  SUSPEND_RESULT(call_args);
+  SUSPEND_RESULT_FROM(call_args, range_end[-1].start);
   NEXT;
 }
 range_resumed : {
-  RangeLevel& r = ranges[range_count - 1];
+  RangeLevel& r = range_end[-1];
   if (signal == SIG_RESUME) {
-    int32_t next;
-    if (!__builtin_add_overflow(r.i, r.k, &next) && (r.k > 0 ? next <= r.j : next >= r.j)) {
-      r.i = next;
-      mem.set_desc(r.args, int_desc(next));
-      call_args = r.args;
+    call_args = r.args;
+    if (r.advance()) {
+      mem.set_desc(r.args, int_desc(r.i));
       goto range_suspend;
     }
-    signal = SIG_FAIL;
+    // The range fails. The registers are as LEAVE saved them, and as the
+    // dispatcher would read them back.
+    --range_end;
+    goto fail;
   }
   call_args = r.args;
-  --range_count;
+  --range_end;
   goto dispatch_signal;
 }
 
@@ -917,9 +944,44 @@ fail:
       if (ipc != 0) NEXT;
       continue;
     }
+    const uint32_t kind = mem.word(g);
+    // The innermost range's own suspension with a next value: the
+    // resumption and the new suspension are made here. The frame stays as
+    // it is (the suspension would write the same words, and the same
+    // interp_depth), and only the region above it is copied again.
+    if (kind == GEN_BUILTIN) {
+      RangeLevel& r = range_end[-1];
+      if (g == r.gen_frame() && r.advance()) {
+        ipc = mem.word(g + offsetof(GenFrame, resume_ipc));
+        efp = mem.word(g + offsetof(GenFrame, saved_expr_frame));
+        mem.set_desc(r.args, int_desc(r.i));
+        recopy_region(mem, g + GEN_FRAME_SIZE, r.start, r.bytes);
+        sp = g + GEN_FRAME_SIZE - 4 + r.bytes;
+        COUNT_STEP();
+        opcode = mem.half(ipc);
+        ipc += 2;
+        if (opcode == OP_ASSIGN) {
+          // The value goes to a plain variable, as the assignment's handler
+          // would assign it (an integer operand needs no dereferencing).
+          const Addr a = sp - 20;
+          const Descriptor var = mem.desc(a + 8);
+          vm.trace_args = a;
+          vm.last_opcode = OP_ASSIGN;
+          vm.ipc = ipc;
+          vm.stack_top = sp;
+          if (!is_plain_variable(var)) goto OP_ASSIGN;
+          mem.set_desc(a, var);
+          mem.set_desc(var.val, int_desc(r.i));
+          sp = a + 4;
+          FOLLOW(OP_DROP, OP_DROP);
+          NEXT;
+        }
+        if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;
+        goto* dispatch[opcode];
+      }
+    }
     // The frame's words one by one: a copy of the whole frame would go
     // through memory.
-    const uint32_t kind = mem.word(g);
     const Addr resume_ipc = mem.word(g + offsetof(GenFrame, resume_ipc));
     const Addr saved_expr = mem.word(g + offsetof(GenFrame, saved_expr_frame));
     const Addr saved_gen = mem.word(g + offsetof(GenFrame, saved_gen_frame));
