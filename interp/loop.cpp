@@ -373,7 +373,12 @@ OP_ACTIVATE : {
 
 OP_CO_RESULT : {
   SAVE();
-  if (!coexpr_result(sp - 4)) goto fail;
+  if (!coexpr_result(sp - 4)) {
+    // Nothing has switched: the frames are those just saved.
+    efp = vm.expr_frame;
+    gfp = vm.gen_frame;
+    goto fail;
+  }
   RELOAD();
   NEXT;
 }
