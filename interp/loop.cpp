@@ -351,12 +351,34 @@ OP_ACTIVATE : {
   RELOAD();
   if (!produced) goto fail;
   sp -= 8;
+  if (mem.half(ipc) == OP_ASSIGN) {
+    // The result goes to a plain variable, as the assignment's handler would
+    // assign it; anything else is left to that handler.
+    COUNT_STEP();
+    ipc += 2;
+    const Addr a = sp - 20;
+    const Descriptor var = mem.desc(a + 8), value = mem.desc(a + 16);
+    vm.trace_args = a;
+    vm.last_opcode = OP_ASSIGN;
+    vm.ipc = ipc;
+    vm.stack_top = sp;
+    if (!is_plain_variable(var) || is_variable(value)) goto OP_ASSIGN;
+    mem.set_desc(a, var);
+    mem.set_desc(var.val, value);
+    sp = a + 4;
+    FOLLOW(OP_UNFRAME, unframe);
+  }
   NEXT;
 }
 
 OP_CO_RESULT : {
   SAVE();
-  if (!coexpr_result(sp - 4)) goto fail;
+  if (!coexpr_result(sp - 4)) {
+    // Nothing has switched: the frames are those just saved.
+    efp = vm.expr_frame;
+    gfp = vm.gen_frame;
+    goto fail;
+  }
   RELOAD();
   NEXT;
 }
