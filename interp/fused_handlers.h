@@ -54,19 +54,31 @@
 // The operator `op` on its argument array `args` whose left operand
 // dereferences to `x_value` and whose right operand is the integer `y`, with
 // `ipc` after the operator: the operator's fast path, then its usual successor.
+// An arithmetic result that a call with a count below 2^29 takes as its
+// argument is stored alone: the call writes the operator's registers before
+// any store that could fault, and the operands end above its stack top.
 #define FUSED_OPERATE(op, args, x_value, y)                                 \
   do {                                                                      \
     const Descriptor x_ = (x_value);                                        \
     if (x_.tag != TAG_INTEGER) goto op;                                     \
-    FUSED_OPERATOR_ENTRY(op, args);                                         \
-    mem.set_desc((args) + 8, x_);                                           \
     if constexpr (fused_binop_index(op) < FUSED_ARITHMETIC_COUNT) {         \
       int32_t r_;                                                           \
       if (!integer_arithmetic<op>(int_val(x_), int_val(y), &r_)) goto op;   \
+      if (mem.half(ipc) == OP_CALL && mem.word(ipc + 2) < (1u << 29)) {     \
+        mem.set_desc(args, int_desc(r_));                                   \
+        sp = (args) + 4;                                                    \
+        COUNT_STEP();                                                       \
+        ipc += 2;                                                           \
+        goto OP_CALL;                                                       \
+      }                                                                     \
+      FUSED_OPERATOR_ENTRY(op, args);                                       \
+      mem.set_desc((args) + 8, x_);                                         \
       mem.set_desc(args, int_desc(r_));                                     \
       sp = (args) + 4;                                                      \
       FOLLOW(OP_ASSIGN, OP_ASSIGN);                                         \
     } else {                                                                \
+      FUSED_OPERATOR_ENTRY(op, args);                                       \
+      mem.set_desc((args) + 8, x_);                                         \
       if (!integer_relation<op>(int_val(x_), int_val(y))) goto fail;        \
       mem.set_desc(args, y);                                                \
       sp = (args) + 4;                                                      \
@@ -101,6 +113,7 @@
     ipc = FUSED_FRAME_TARGET(V, where);     \
     if (ipc != 0) {                         \
       FOLLOW(OP_UNFRAME, unframe);          \
+      FOLLOW(OP_FRAME_ABS, frame_abs);      \
       NEXT;                                 \
     }                                       \
     goto fail;                              \

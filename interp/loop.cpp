@@ -848,6 +848,7 @@ arg_var : {
   const uint32_t n = OPERAND() & 0xFFFF;
   PUSH(var_desc(abp + 8 + 8 * n));
   FOLLOW(OP_PUSH_INT, push_int);
+  FOLLOW(OP_PROC_RETURN, OP_PROC_RETURN);
   NEXT;
 }
 
