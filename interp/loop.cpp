@@ -818,6 +818,8 @@ unframe_depth_test : {
   if (static_cast<int32_t>(mem.word(efp + EF_DEPTH)) < depth) LEAVE(SIG_UNFRAME);
   efp = mem.word(efp + EF_SAVED_EXPR);
   FOLLOW(OP_JUMP_ABS, jump_abs);
+  // The end of an every loop's body resumes its generator.
+  FOLLOW(OP_FAIL, fail);
   NEXT;
 }
 
