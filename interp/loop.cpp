@@ -975,6 +975,15 @@ fail:
           mem.set_desc(a, var);
           mem.set_desc(var.val, int_desc(r.i));
           sp = a + 4;
+          // An every loop's body: drop, then frame_nofail straight (its
+          // handler has met this instruction on the first value already).
+          if (mem.word(ipc) == (OP_DROP | uint32_t{OP_FRAME_NOFAIL} << 16)) {
+            COUNT_STEP();
+            COUNT_STEP();
+            ipc += 4;
+            sp -= 8;
+            goto push_frame_nofail;
+          }
           FOLLOW(OP_DROP, OP_DROP);
           NEXT;
         }
