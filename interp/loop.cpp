@@ -957,36 +957,42 @@ fail:
         ipc = mem.word(g + offsetof(GenFrame, resume_ipc));
         efp = mem.word(g + offsetof(GenFrame, saved_expr_frame));
         mem.set_desc(r.args, int_desc(r.i));
-        recopy_region(mem, g + GEN_FRAME_SIZE, r.start, r.bytes);
-        sp = g + GEN_FRAME_SIZE - 4 + r.bytes;
+        const Addr region = g + GEN_FRAME_SIZE;
         COUNT_STEP();
         opcode = mem.half(ipc);
         ipc += 2;
-        if (opcode == OP_ASSIGN) {
+        if (opcode == OP_ASSIGN && r.bytes >= 24) {
           // The value goes to a plain variable, as the assignment's handler
-          // would assign it (an integer operand needs no dereferencing).
-          const Addr a = sp - 20;
-          const Descriptor var = mem.desc(a + 8);
-          vm.trace_args = a;
-          vm.last_opcode = OP_ASSIGN;
-          vm.ipc = ipc;
-          vm.stack_top = sp;
-          if (!is_plain_variable(var)) goto OP_ASSIGN;
-          mem.set_desc(a, var);
-          mem.set_desc(var.val, int_desc(r.i));
-          sp = a + 4;
-          // An every loop's body: drop, then frame_nofail straight (its
-          // handler has met this instruction on the first value already).
-          if (mem.word(ipc) == (OP_DROP | uint32_t{OP_FRAME_NOFAIL} << 16)) {
-            COUNT_STEP();
-            COUNT_STEP();
-            ipc += 4;
-            sp -= 8;
-            goto push_frame_nofail;
+          // would assign it (an integer operand needs no dereferencing). The
+          // operands end above the stack top then: of the assignment's
+          // slots only the result is written.
+          const uint32_t below = r.bytes - 24;
+          const Descriptor var = mem.desc(r.start + below + 8);
+          if (is_plain_variable(var)) {
+            if (below) recopy_region(mem, region, r.start, below);
+            const Addr a = region + below;
+            vm.trace_args = a;
+            vm.last_opcode = OP_ASSIGN;
+            vm.ipc = ipc;
+            vm.stack_top = a + 20;
+            mem.set_desc(a, var);
+            mem.set_desc(var.val, int_desc(r.i));
+            sp = a + 4;
+            // An every loop's body: drop, then frame_nofail straight (its
+            // handler has met this instruction on the first value already).
+            if (mem.word(ipc) == (OP_DROP | uint32_t{OP_FRAME_NOFAIL} << 16)) {
+              COUNT_STEP();
+              COUNT_STEP();
+              ipc += 4;
+              sp -= 8;
+              goto push_frame_nofail;
+            }
+            FOLLOW(OP_DROP, OP_DROP);
+            NEXT;
           }
-          FOLLOW(OP_DROP, OP_DROP);
-          NEXT;
         }
+        recopy_region(mem, region, r.start, r.bytes);
+        sp = region - 4 + r.bytes;
         if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;
         goto* dispatch[opcode];
       }
