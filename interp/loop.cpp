@@ -96,21 +96,27 @@ inline bool deref_operands(const ArenaView& mem, Addr args, uint32_t mask, int c
 // The state of a `toby` over integers that the loop runs itself between its
 // suspensions (see OP_RANGE).
 struct RangeLevel {
-  int32_t i, j, k;  // the latest value, the limit, the step
-  Addr args;        // the operator's argument array
-  Addr start;       // the first word of the region its suspensions copy
-  uint32_t bytes;   // and its length
+  int32_t i, last, k;  // the latest value, the last one, the step
+  Addr args;           // the operator's argument array
+  Addr start;          // the first word of the region its suspensions copy
+  uint32_t bytes;      // and its length
 
   // The generator frame of its suspensions, just above the operands.
   Addr gen_frame() const { return args + 32; }
   // Steps to the next value; false when there is none.
   bool advance() {
-    int32_t next;
-    if (__builtin_add_overflow(i, k, &next) || (k > 0 ? next > j : next < j)) return false;
-    i = next;
+    if (i == last) return false;
+    i += k;
     return true;
   }
 };
+// The last value from `i` to `j` by `k` when there is at least one (`k` is
+// not 0, `i` not beyond `j`): computed wide, it lies between the two, so no
+// step up to it overflows.
+inline int32_t range_last(int32_t i, int32_t j, int32_t k) {
+  const int64_t steps = (int64_t{j} - i) / k;
+  return static_cast<int32_t>(i + steps * k);
+}
 // How many such ranges one call of the loop runs nested; further ones call
 // the routine.
 constexpr int RANGE_LEVELS = 16;
@@ -292,8 +298,9 @@ int interp(int kind, Addr args) {
           range_end != ranges + RANGE_LEVELS) {                                                \
         if (int_val(k) > 0 ? int_val(i) > int_val(j) : int_val(i) < int_val(j)) goto fail;     \
         const Addr start = region_start(gfp, efp);                                             \
-        *range_end++ = {int_val(i), int_val(j), int_val(k), operator_args, start,               \
-                        region_bytes(start, operator_args + 4)};                               \
+        *range_end++ = {int_val(i),    range_last(int_val(i), int_val(j), int_val(k)),         \
+                        int_val(k),    operator_args,                                          \
+                        start,         region_bytes(start, operator_args + 4)};                \
         mem.set_desc(operator_args, i);                                                        \
         call_args = operator_args;                                                             \
         goto range_suspend;                                                                    \
