@@ -96,21 +96,27 @@ inline bool deref_operands(const ArenaView& mem, Addr args, uint32_t mask, int c
 // The state of a `toby` over integers that the loop runs itself between its
 // suspensions (see OP_RANGE).
 struct RangeLevel {
-  int32_t i, j, k;  // the latest value, the limit, the step
-  Addr args;        // the operator's argument array
-  Addr start;       // the first word of the region its suspensions copy
-  uint32_t bytes;   // and its length
+  int32_t i, last, k;  // the latest value, the last one, the step
+  Addr args;           // the operator's argument array
+  Addr start;          // the first word of the region its suspensions copy
+  uint32_t bytes;      // and its length
 
   // The generator frame of its suspensions, just above the operands.
   Addr gen_frame() const { return args + 32; }
   // Steps to the next value; false when there is none.
   bool advance() {
-    int32_t next;
-    if (__builtin_add_overflow(i, k, &next) || (k > 0 ? next > j : next < j)) return false;
-    i = next;
+    if (i == last) return false;
+    i += k;
     return true;
   }
 };
+// The last value from `i` to `j` by `k` when there is at least one (`k` is
+// not 0, `i` not beyond `j`): computed wide, it lies between the two, so no
+// step up to it overflows.
+inline int32_t range_last(int32_t i, int32_t j, int32_t k) {
+  const int64_t steps = (int64_t{j} - i) / k;
+  return static_cast<int32_t>(i + steps * k);
+}
 // How many such ranges one call of the loop runs nested; further ones call
 // the routine.
 constexpr int RANGE_LEVELS = 16;
@@ -292,8 +298,9 @@ int interp(int kind, Addr args) {
           range_end != ranges + RANGE_LEVELS) {                                                \
         if (int_val(k) > 0 ? int_val(i) > int_val(j) : int_val(i) < int_val(j)) goto fail;     \
         const Addr start = region_start(gfp, efp);                                             \
-        *range_end++ = {int_val(i), int_val(j), int_val(k), operator_args, start,               \
-                        region_bytes(start, operator_args + 4)};                               \
+        *range_end++ = {int_val(i),    range_last(int_val(i), int_val(j), int_val(k)),         \
+                        int_val(k),    operator_args,                                          \
+                        start,         region_bytes(start, operator_args + 4)};                \
         mem.set_desc(operator_args, i);                                                        \
         call_args = operator_args;                                                             \
         goto range_suspend;                                                                    \
@@ -840,6 +847,8 @@ unframe_depth_test : {
   if (static_cast<int32_t>(mem.word(efp + EF_DEPTH)) < depth) LEAVE(SIG_UNFRAME);
   efp = mem.word(efp + EF_SAVED_EXPR);
   FOLLOW(OP_JUMP_ABS, jump_abs);
+  // The end of an every loop's body resumes its generator.
+  FOLLOW(OP_FAIL, fail);
   NEXT;
 }
 
@@ -978,27 +987,42 @@ fail:
         ipc = mem.word(g + offsetof(GenFrame, resume_ipc));
         efp = mem.word(g + offsetof(GenFrame, saved_expr_frame));
         mem.set_desc(r.args, int_desc(r.i));
-        recopy_region(mem, g + GEN_FRAME_SIZE, r.start, r.bytes);
-        sp = g + GEN_FRAME_SIZE - 4 + r.bytes;
+        const Addr region = g + GEN_FRAME_SIZE;
         COUNT_STEP();
         opcode = mem.half(ipc);
         ipc += 2;
-        if (opcode == OP_ASSIGN) {
+        if (opcode == OP_ASSIGN && r.bytes >= 24) {
           // The value goes to a plain variable, as the assignment's handler
-          // would assign it (an integer operand needs no dereferencing).
-          const Addr a = sp - 20;
-          const Descriptor var = mem.desc(a + 8);
-          vm.trace_args = a;
-          vm.last_opcode = OP_ASSIGN;
-          vm.ipc = ipc;
-          vm.stack_top = sp;
-          if (!is_plain_variable(var)) goto OP_ASSIGN;
-          mem.set_desc(a, var);
-          mem.set_desc(var.val, int_desc(r.i));
-          sp = a + 4;
-          FOLLOW(OP_DROP, OP_DROP);
-          NEXT;
+          // would assign it (an integer operand needs no dereferencing). The
+          // operands end above the stack top then: of the assignment's
+          // slots only the result is written.
+          const uint32_t below = r.bytes - 24;
+          const Descriptor var = mem.desc(r.start + below + 8);
+          if (is_plain_variable(var)) {
+            if (below) recopy_region(mem, region, r.start, below);
+            const Addr a = region + below;
+            vm.trace_args = a;
+            vm.last_opcode = OP_ASSIGN;
+            vm.ipc = ipc;
+            vm.stack_top = a + 20;
+            mem.set_desc(a, var);
+            mem.set_desc(var.val, int_desc(r.i));
+            sp = a + 4;
+            // An every loop's body: drop, then frame_nofail straight (its
+            // handler has met this instruction on the first value already).
+            if (mem.word(ipc) == (OP_DROP | uint32_t{OP_FRAME_NOFAIL} << 16)) {
+              COUNT_STEP();
+              COUNT_STEP();
+              ipc += 4;
+              sp -= 8;
+              goto push_frame_nofail;
+            }
+            FOLLOW(OP_DROP, OP_DROP);
+            NEXT;
+          }
         }
+        recopy_region(mem, region, r.start, r.bytes);
+        sp = region - 4 + r.bytes;
         if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;
         goto* dispatch[opcode];
       }

@@ -73,6 +73,13 @@ inline Addr copy_region(const ArenaView& mem, Addr sp, Addr start, Addr end_incl
 inline void recopy_region(const ArenaView& mem, Addr to, Addr start, uint32_t bytes) {
   uint8_t* const target = mem.at<uint8_t>(to);
   const uint8_t* const source = mem.at<uint8_t>(start);
+  // The region of `every i := j to k`, tested before the table of cases.
+  if (bytes == 24) {
+    std::memcpy(target, source, 8);
+    std::memcpy(target + 8, source + 8, 8);
+    std::memcpy(target + 16, source + 16, 8);
+    return;
+  }
   switch (bytes) {
     case 32:
       std::memcpy(target + 24, source + 24, 8);
