@@ -48,6 +48,7 @@ constexpr size_t POOL_LIMIT = 1024;
 
 struct MachineContext {
   uint32_t slot = 0;         // its index in the table, which records the owner
+  uint32_t handle = 0;       // slot + 1, as the owner's block holds it
   uint8_t* mapping = nullptr;  // the guard page, then the stack
   size_t size = 0;           // of the mapping
   void* sp = nullptr;        // saved stack pointer while not running
@@ -136,7 +137,7 @@ void finish_switch(void* fake_stack) {
 
 void make_current(MachineContext& c) {
   running = &c;
-  context_detail::running_handle = c.slot + 1;
+  context_detail::running_handle = c.handle;
   current_scratch = &c.scratch;
   machine_stack_limit = c.stack_limit;
 }
@@ -194,6 +195,7 @@ MachineContext& new_context(Addr block, size_t stack_size) {
   }
   MachineContext& c = *contexts[slot];
   c.slot = slot;
+  c.handle = slot + 1;
   set_owner(slot, block);
   c.scratch = coexpr_scratch_stack();
   if (!map_stack(c, stack_size)) {
@@ -202,7 +204,7 @@ MachineContext& new_context(Addr block, size_t stack_size) {
     return c;
   }
   c.stack_limit = stack_bottom_of(c) + MACHINE_STACK_MARGIN;
-  arena_at<CoexprBlock>(block)->context[0] = slot + 1;
+  arena_at<CoexprBlock>(block)->context[0] = c.handle;
   return c;
 }
 
