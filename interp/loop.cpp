@@ -268,6 +268,7 @@ int interp(int kind, Addr args) {
         mem.set_desc(operator_args, int_desc(result));                                         \
         sp = operator_args + 4;                                                                \
         FOLLOW(OP_ASSIGN, OP_ASSIGN);                                                          \
+        if constexpr (code == OP_ADD) FOLLOW(OP_PROC_RETURN, OP_PROC_RETURN);                  \
         NEXT;                                                                                  \
       }                                                                                        \
     }                                                                                          \
