@@ -47,8 +47,9 @@
   mem.set_desc(args + 16, y);             \
   sp = args + 20
 
-// What the operator handler does before its fast path.
-#define FUSED_OPERATOR_ENTRY(op, args) \
+// What an operator's handler records before its fast path (what a report
+// about the operator reads); the loop's own operator handlers use it too.
+#define OPERATOR_ENTRY(op, args) \
   (vm.trace_args = (args), vm.last_opcode = (op), vm.ipc = ipc, vm.stack_top = sp)
 
 // The operator `op` on its argument array `args` whose left operand
@@ -71,13 +72,13 @@
         ipc += 2;                                                           \
         goto OP_CALL;                                                       \
       }                                                                     \
-      FUSED_OPERATOR_ENTRY(op, args);                                       \
+      OPERATOR_ENTRY(op, args);                                       \
       mem.set_desc((args) + 8, x_);                                         \
       mem.set_desc(args, int_desc(r_));                                     \
       sp = (args) + 4;                                                      \
       FOLLOW(OP_ASSIGN, OP_ASSIGN);                                         \
     } else {                                                                \
-      FUSED_OPERATOR_ENTRY(op, args);                                       \
+      OPERATOR_ENTRY(op, args);                                       \
       mem.set_desc((args) + 8, x_);                                         \
       if (!integer_relation<op>(int_val(x_), int_val(y))) goto fail;        \
       mem.set_desc(args, y);                                                \
@@ -180,7 +181,7 @@
     FUSED_PUSH_OPERANDS(args_, var_, y_);                                                              \
     const Descriptor x_ = mem.desc(var_);                                                              \
     if (x_.tag != TAG_INTEGER) goto op;                                                                \
-    FUSED_OPERATOR_ENTRY(op, args_);                                                                   \
+    OPERATOR_ENTRY(op, args_);                                                                   \
     mem.set_desc(args_ + 8, x_);                                                                       \
     efp = outer_efp_;                                                                                  \
     gfp = outer_gfp_;                                                                                  \
@@ -228,7 +229,7 @@
 // follows: that takes it off the stack, and a traceback reads only the
 // operands.
 #define FUSED_ASSIGN_FINISH(args, var, value)                   \
-  FUSED_OPERATOR_ENTRY(OP_ASSIGN, args);                        \
+  OPERATOR_ENTRY(OP_ASSIGN, args);                        \
   const bool unframes_ = mem.half(ipc) == OP_UNFRAME;           \
   if (!unframes_) mem.set_desc(args, var_desc(var));            \
   mem.set_desc(var, int_desc(value));                           \
@@ -245,7 +246,7 @@
 // after the assign.
 #define FUSED_ASSIGN_BODY(constant, op, at)                                         \
   FUSED_INNER_ARITHMETIC(constant, op, at);                                         \
-  FUSED_OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                     \
+  OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                     \
   mem.set_desc(outer_var_, int_desc(r_));                                           \
   sp = outer_args_ + 4
 
@@ -256,7 +257,7 @@
   FUSED_INNER_ARITHMETIC(constant, op1, at);                                 \
   const Descriptor left_ = mem.desc(outer_var_);                             \
   if (left_.tag != TAG_INTEGER) goto op2;                                    \
-  FUSED_OPERATOR_ENTRY(op2, outer_args_);                                    \
+  OPERATOR_ENTRY(op2, outer_args_);                                    \
   mem.set_desc(outer_args_ + 8, left_);                                      \
   int32_t r2_;                                                               \
   if (!integer_arithmetic<op2>(int_val(left_), r_, &r2_)) goto op2;          \
@@ -496,7 +497,7 @@
     sp = args_ + 12;                                                                                      \
     ipc = body_ + 26;                                                                                     \
     COUNT_STEPS(2);                                                                                       \
-    FUSED_OPERATOR_ENTRY(comparison, test_args_);                                                         \
+    OPERATOR_ENTRY(comparison, test_args_);                                                         \
     efp = outer_efp_;                                                                                     \
     gfp = outer_gfp_;                                                                                     \
     sp = frame_ - 4;                                                                                      \

@@ -252,10 +252,7 @@ int interp(int kind, Addr args) {
   name : {                                                                                     \
     if (workspace) PUSH(null_desc());                                                          \
     const Addr operator_args = sp - 8 * ((arity) + (workspace)) - 4;                           \
-    vm.trace_args = operator_args;                                                             \
-    vm.last_opcode = code;                                                                     \
-    vm.ipc = ipc;                                                                              \
-    vm.stack_top = sp;                                                                         \
+    OPERATOR_ENTRY(code, operator_args);                                                       \
     if ((deref_mask) && !deref_operands(mem, operator_args, deref_mask, arity)) {              \
       run_error(0, nullptr);                                                                   \
       goto fail;                                                                               \
@@ -366,10 +363,7 @@ OP_ACTIVATE : {
     ipc += 2;
     const Addr a = sp - 20;
     const Descriptor var = mem.desc(a + 8), value = mem.desc(a + 16);
-    vm.trace_args = a;
-    vm.last_opcode = OP_ASSIGN;
-    vm.ipc = ipc;
-    vm.stack_top = sp;
+    OPERATOR_ENTRY(OP_ASSIGN, a);
     if (!is_plain_variable(var) || is_variable(value)) goto OP_ASSIGN;
     mem.set_desc(a, var);
     mem.set_desc(var.val, value);
@@ -1002,10 +996,8 @@ fail:
           if (is_plain_variable(var)) {
             if (below) recopy_region(mem, region, r.start, below);
             const Addr a = region + below;
-            vm.trace_args = a;
-            vm.last_opcode = OP_ASSIGN;
-            vm.ipc = ipc;
-            vm.stack_top = a + 20;
+            sp = a + 20;
+            OPERATOR_ENTRY(OP_ASSIGN, a);
             mem.set_desc(a, var);
             mem.set_desc(var.val, int_desc(r.i));
             sp = a + 4;

@@ -19,12 +19,6 @@ bool is_substring_var(Descriptor d) { return is_trapped(d) && type_code(d) == TC
 
 SubstrVarBlock* substring_block(Descriptor d) { return arena_at<SubstrVarBlock>(d.val); }
 
-// Does the substring of `length` characters from `position` (counted from 1)
-// fit in a string of `available` characters?
-bool substring_fits(uint32_t position, uint32_t length, uint32_t available) {
-  return position >= 1 && uint64_t{position} - 1 + length <= available;
-}
-
 int record_out_of_range() {
   record_error(-205, nullptr);
   return RC_ERROR;

@@ -12,6 +12,12 @@
 // with the error recorded. *d must be a variable.
 int deref(Descriptor* d);
 
+// Does the substring of `length` characters from `position` (counted from 1)
+// fit in a string of `available` characters?
+inline bool substring_fits(uint32_t position, uint32_t length, uint32_t available) {
+  return position >= 1 && uint64_t{position} - 1 + length <= available;
+}
+
 // The common trapped variable, inline: a substring trapped variable on a
 // plain variable holding a string that the substring fits in. Replaces *d by
 // the substring and returns true; false (with *d as it was) for anything
@@ -23,7 +29,7 @@ inline bool deref_simple_substring(Descriptor* d) {
   if (!is_plain_variable(base)) return false;
   const Descriptor s = load_desc(base.val);
   const uint32_t position = b->position, length = b->length;
-  if (!is_string(s) || position < 1 || uint64_t{position} - 1 + length > str_len(s)) return false;
+  if (!is_string(s) || !substring_fits(position, length, str_len(s))) return false;
   *d = str_desc(length, s.val + position - 1);
   return true;
 }
