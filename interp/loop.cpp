@@ -678,7 +678,24 @@ frame_abs : {
   const Addr target = OPERAND();
   PUSH_EXPR_FRAME(target);
   FOLLOW(OP_PUSH_NULL, push_null);
+  if (mem.half(ipc) == OP_ARG_VAR && mem.half(ipc + 6) == OP_PROC_RETURN) goto return_argument;
   NEXT;
+}
+// `return x` of an argument x (frame, arg_var, proc_return) while nothing is
+// traced: the stores of arg_var, and proc_return's work on a result that is
+// known to be a plain variable.
+return_argument : {
+  if (CALL_TRACING()) NEXT;
+  COUNT_STEP();
+  COUNT_STEP();
+  const Addr var = abp + 8 + 8 * (mem.word(ipc + 2) & 0xFFFF);
+  ipc += 8;
+  PUSH(var_desc(var));
+  mem.set_desc(abp, var >= vm.current_coexpr.val && var <= sp ? mem.desc(var) : var_desc(var));
+  vm.ipc = ipc;
+  vm.stack_top = sp;
+  vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
+  goto proc_return_depth_test;
 }
 
 OP_FRAME_NOFAIL : {
