@@ -1,15 +1,17 @@
 // The instruction loop.
 //
 // The registers live in locals while instructions run: `ipc`, `sp` (the
-// stack top), `efp` (expr_frame), `gfp` (gen_frame), `pfp` (proc_frame),
-// `abp` (arg_base) and `depth` (interp_depth). SAVE() writes the first four
-// back before every call out of the loop and RELOAD() reads them all again
-// afterwards, because the callee may have moved them: a suspended built-in
-// runs a nested call of this loop, and an unwinding signal hands an outer
-// level the registers as the inner level left them. `pfp`, `abp` and `depth`
-// change only at calls, returns, suspensions and resumptions, and are
-// written through to `vm` right away, so that a report made at any moment
-// (the fault handler's included) sees the current procedure.
+// stack top), `efp` (expr_frame), `gfp` (gen_frame), `pfp` (proc_frame) and
+// `depth` (interp_depth). SAVE() writes the first four back before every
+// call out of the loop and RELOAD() reads them all again afterwards, because
+// the callee may have moved them: a suspended built-in runs a nested call of
+// this loop, and an unwinding signal hands an outer level the registers as
+// the inner level left them. `pfp` and `depth` change only at calls,
+// returns, suspensions and resumptions, and are written through to `vm`
+// right away, so that a report made at any moment (the fault handler's
+// included) sees the current procedure. `abp` (arg_base) is no local but
+// vm.arg_base itself: a copy would only take one more register or stack
+// slot, and every change of it is written through anyway.
 //
 // The arena is reached through `mem`, a local copy of its base (see
 // loop_memory.h). Dispatch is a computed goto over the opcode; every
@@ -138,7 +140,8 @@ int interp(int kind, Addr args) {
   }
 
   const ArenaView mem{arena_base};
-  Addr ipc, sp, efp, gfp, pfp, abp;
+  Addr ipc, sp, efp, gfp, pfp;
+  Addr& abp = vm.arg_base;
   int32_t depth;
   int signal = 0;
   Addr call_args = 0;  // argument array of the latest routine call
@@ -153,10 +156,10 @@ int interp(int kind, Addr args) {
 #define SAVE() (vm.ipc = ipc, vm.stack_top = sp, vm.expr_frame = efp, vm.gen_frame = gfp)
 #define RELOAD()                                                                                 \
   (ipc = vm.ipc, sp = vm.stack_top, efp = vm.expr_frame, gfp = vm.gen_frame, pfp = vm.proc_frame, \
-   abp = vm.arg_base, depth = vm.interp_depth)
-// The current procedure changes: `pfp` and `abp`, written through.
+   depth = vm.interp_depth)
+// The current procedure changes: `pfp` written through, and `abp`.
 #define SET_PROC_FRAME(frame) (pfp = vm.proc_frame = (frame))
-#define SET_ARG_BASE(base) (abp = vm.arg_base = (base))
+#define SET_ARG_BASE(base) (abp = (base))
 // Leaves this level of the loop with an unwinding or resumption signal: to
 // the routine that suspended, or to the innermost range this call runs.
 #define LEAVE(sig)               \
