@@ -902,7 +902,6 @@ OP_GLOBAL_VAR : {
 OP_GLOBAL_VAR_ABS:
 OP_STATIC_VAR_ABS : {
   PUSH(var_desc(OPERAND()));
-  FOLLOW(OP_PUSH_NULL, push_null);
   NEXT;
 }
 
