@@ -568,7 +568,13 @@ OP_CALL : {
         signal = call_plain(entry, call_args);
       goto dispatch_signal;
     }
-    if (!procedure_frame_fits(sp, dynamic_count) || CALL_TRACING()) goto general_call;
+    // The stack test in one comparison while the frame and its locals end
+    // well before the end of the main stack; procedure_frame_fits otherwise.
+    if ((vm.current_coexpr.val != vm.main_coexpr.val ||
+         uint64_t{sp} + 8ull * static_cast<uint32_t>(dynamic_count) + STACK_MARGIN > vm.stack_limit) &&
+        !procedure_frame_fits(sp, dynamic_count))
+      goto general_call;
+    if (CALL_TRACING()) goto general_call;
     const Addr frame = sp + 4;
     *mem.at<ProcFrame>(frame) = {n, pfp, efp, gfp, abp, ipc, depth, 0};
     sp = frame + sizeof(ProcFrame) - 4;
