@@ -697,10 +697,14 @@ return_argument : {
   if (CALL_TRACING()) NEXT;
   COUNT_STEP();
   COUNT_STEP();
-  const Addr var = abp + 8 + 8 * (mem.word(ipc + 2) & 0xFFFF);
+  const Addr slot0 = abp;
+  const Addr var = slot0 + 8 + 8 * (mem.word(ipc + 2) & 0xFFFF);
   ipc += 8;
   PUSH(var_desc(var));
-  mem.set_desc(abp, var >= vm.current_coexpr.val && var <= sp ? mem.desc(var) : var_desc(var));
+  if (var >= vm.current_coexpr.val && var <= sp)
+    mem.set_desc(slot0, mem.desc(var));
+  else
+    mem.set_desc(slot0, var_desc(var));
   vm.ipc = ipc;
   vm.stack_top = sp;
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
