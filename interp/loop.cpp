@@ -1,17 +1,17 @@
 // The instruction loop.
 //
 // The registers live in locals while instructions run: `ipc`, `sp` (the
-// stack top), `efp` (expr_frame), `gfp` (gen_frame), `pfp` (proc_frame) and
-// `depth` (interp_depth). SAVE() writes the first four back before every
-// call out of the loop and RELOAD() reads them all again afterwards, because
-// the callee may have moved them: a suspended built-in runs a nested call of
-// this loop, and an unwinding signal hands an outer level the registers as
-// the inner level left them. `pfp` and `depth` change only at calls,
-// returns, suspensions and resumptions, and are written through to `vm`
-// right away, so that a report made at any moment (the fault handler's
-// included) sees the current procedure. `abp` (arg_base) is no local but
-// vm.arg_base itself: a copy would only take one more register or stack
-// slot, and every change of it is written through anyway.
+// stack top), `efp` (expr_frame), `gfp` (gen_frame) and `pfp` (proc_frame).
+// SAVE() writes the first four back before every call out of the loop and
+// RELOAD() reads them all again afterwards, because the callee may have
+// moved them: a suspended built-in runs a nested call of this loop, and an
+// unwinding signal hands an outer level the registers as the inner level left
+// them. `pfp` changes only at calls, returns, suspensions and resumptions,
+// and is written through to `vm` right away, so that a report made at any
+// moment (the fault handler's included) sees the current procedure. `abp`
+// (arg_base) and `depth` (interp_depth) are no locals but the fields of `vm`
+// themselves: a copy would only take one more register or stack slot, and
+// every change of them is written through anyway.
 //
 // The arena is reached through `mem`, a local copy of its base (see
 // loop_memory.h). Dispatch is a computed goto over the opcode; every
@@ -142,7 +142,7 @@ int interp(int kind, Addr args) {
   const ArenaView mem{arena_base};
   Addr ipc, sp, efp, gfp, pfp;
   Addr& abp = vm.arg_base;
-  int32_t depth;
+  int32_t& depth = vm.interp_depth;
   int signal = 0;
   Addr call_args = 0;  // argument array of the latest routine call
   uint32_t opcode;
@@ -155,8 +155,7 @@ int interp(int kind, Addr args) {
 
 #define SAVE() (vm.ipc = ipc, vm.stack_top = sp, vm.expr_frame = efp, vm.gen_frame = gfp)
 #define RELOAD()                                                                                 \
-  (ipc = vm.ipc, sp = vm.stack_top, efp = vm.expr_frame, gfp = vm.gen_frame, pfp = vm.proc_frame, \
-   depth = vm.interp_depth)
+  (ipc = vm.ipc, sp = vm.stack_top, efp = vm.expr_frame, gfp = vm.gen_frame, pfp = vm.proc_frame)
 // The current procedure changes: `pfp` written through, and `abp`.
 #define SET_PROC_FRAME(frame) (pfp = vm.proc_frame = (frame))
 #define SET_ARG_BASE(base) (abp = (base))
@@ -164,7 +163,7 @@ int interp(int kind, Addr args) {
 // the routine that suspended, or to the innermost range this call runs.
 #define LEAVE(sig)               \
   do {                           \
-    vm.interp_depth = --depth;   \
+    --depth;                     \
     SAVE();                      \
     if (range_end != ranges) {   \
       signal = (sig);            \
@@ -238,7 +237,7 @@ int interp(int kind, Addr args) {
 
   // A program starts: no sequence of its code has been fused yet.
   if (kind == 0 && vm.interp_depth == 0 && vm.current_coexpr.val == vm.main_coexpr.val) fused_code_reset();
-  depth = ++vm.interp_depth;
+  ++depth;
   if (depth > 1) check_machine_stack();
   RELOAD();
   if (kind == GEN_BUILTIN) SUSPEND_RESULT(args);
@@ -916,7 +915,7 @@ OP_STATIC_VAR_ABS : {
 }
 
 OP_HALT : {
-  vm.interp_depth = --depth;
+  --depth;
   if (depth != 0) system_error("Interpreter termination with inactive generators!");
   SAVE();
   return 0;
@@ -940,7 +939,7 @@ unknown_opcode:
   // Failure resumes the innermost range itself while it has values (see
   // fail); only its end and the unwinding signals come here.
 range_suspend : {
-  vm.interp_depth = ++depth;
+  ++depth;
   SUSPEND_RESULT_FROM(call_args, range_end[-1].start);
   NEXT;
 }
