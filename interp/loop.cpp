@@ -996,7 +996,11 @@ fail:
       gfp = ef.saved_gen_frame;
       sp = e - 4;
       efp = ef.saved_expr_frame;
-      if (ipc != 0) NEXT;
+      if (ipc != 0) {
+        // The next statement's frame.
+        FOLLOW(OP_FRAME_ABS, frame_abs);
+        NEXT;
+      }
       continue;
     }
     const uint32_t kind = mem.word(g);
