@@ -1,15 +1,17 @@
 // The instruction loop.
 //
 // The registers live in locals while instructions run: `ipc`, `sp` (the
-// stack top), `efp` (expr_frame), `gfp` (gen_frame), `pfp` (proc_frame),
-// `abp` (arg_base) and `depth` (interp_depth). SAVE() writes the first four
-// back before every call out of the loop and RELOAD() reads them all again
-// afterwards, because the callee may have moved them: a suspended built-in
-// runs a nested call of this loop, and an unwinding signal hands an outer
-// level the registers as the inner level left them. `pfp`, `abp` and `depth`
-// change only at calls, returns, suspensions and resumptions, and are
-// written through to `vm` right away, so that a report made at any moment
-// (the fault handler's included) sees the current procedure.
+// stack top), `efp` (expr_frame), `gfp` (gen_frame) and `pfp` (proc_frame).
+// SAVE() writes the first four back before every call out of the loop and
+// RELOAD() reads them all again afterwards, because the callee may have
+// moved them: a suspended built-in runs a nested call of this loop, and an
+// unwinding signal hands an outer level the registers as the inner level left
+// them. `pfp` changes only at calls, returns, suspensions and resumptions,
+// and is written through to `vm` right away, so that a report made at any
+// moment (the fault handler's included) sees the current procedure. `abp`
+// (arg_base) and `depth` (interp_depth) are no locals but the fields of `vm`
+// themselves: a copy would only take one more register or stack slot, and
+// every change of them is written through anyway.
 //
 // The arena is reached through `mem`, a local copy of its base (see
 // loop_memory.h). Dispatch is a computed goto over the opcode; every
@@ -138,8 +140,9 @@ int interp(int kind, Addr args) {
   }
 
   const ArenaView mem{arena_base};
-  Addr ipc, sp, efp, gfp, pfp, abp;
-  int32_t depth;
+  Addr ipc, sp, efp, gfp, pfp;
+  Addr& abp = vm.arg_base;
+  int32_t& depth = vm.interp_depth;
   int signal = 0;
   Addr call_args = 0;  // argument array of the latest routine call
   uint32_t opcode;
@@ -152,16 +155,15 @@ int interp(int kind, Addr args) {
 
 #define SAVE() (vm.ipc = ipc, vm.stack_top = sp, vm.expr_frame = efp, vm.gen_frame = gfp)
 #define RELOAD()                                                                                 \
-  (ipc = vm.ipc, sp = vm.stack_top, efp = vm.expr_frame, gfp = vm.gen_frame, pfp = vm.proc_frame, \
-   abp = vm.arg_base, depth = vm.interp_depth)
-// The current procedure changes: `pfp` and `abp`, written through.
+  (ipc = vm.ipc, sp = vm.stack_top, efp = vm.expr_frame, gfp = vm.gen_frame, pfp = vm.proc_frame)
+// The current procedure changes: `pfp` written through, and `abp`.
 #define SET_PROC_FRAME(frame) (pfp = vm.proc_frame = (frame))
-#define SET_ARG_BASE(base) (abp = vm.arg_base = (base))
+#define SET_ARG_BASE(base) (abp = (base))
 // Leaves this level of the loop with an unwinding or resumption signal: to
 // the routine that suspended, or to the innermost range this call runs.
 #define LEAVE(sig)               \
   do {                           \
-    vm.interp_depth = --depth;   \
+    --depth;                     \
     SAVE();                      \
     if (range_end != ranges) {   \
       signal = (sig);            \
@@ -235,7 +237,7 @@ int interp(int kind, Addr args) {
 
   // A program starts: no sequence of its code has been fused yet.
   if (kind == 0 && vm.interp_depth == 0 && vm.current_coexpr.val == vm.main_coexpr.val) fused_code_reset();
-  depth = ++vm.interp_depth;
+  ++depth;
   if (depth > 1) check_machine_stack();
   RELOAD();
   if (kind == GEN_BUILTIN) SUSPEND_RESULT(args);
@@ -565,7 +567,13 @@ OP_CALL : {
         signal = call_plain(entry, call_args);
       goto dispatch_signal;
     }
-    if (!procedure_frame_fits(sp, dynamic_count) || CALL_TRACING()) goto general_call;
+    // The stack test in one comparison while the frame and its locals end
+    // well before the end of the main stack; procedure_frame_fits otherwise.
+    if ((vm.current_coexpr.val != vm.main_coexpr.val ||
+         uint64_t{sp} + 8ull * static_cast<uint32_t>(dynamic_count) + STACK_MARGIN > vm.stack_limit) &&
+        !procedure_frame_fits(sp, dynamic_count))
+      goto general_call;
+    if (CALL_TRACING()) goto general_call;
     const Addr frame = sp + 4;
     *mem.at<ProcFrame>(frame) = {n, pfp, efp, gfp, abp, ipc, depth, 0};
     sp = frame + sizeof(ProcFrame) - 4;
@@ -678,7 +686,28 @@ frame_abs : {
   const Addr target = OPERAND();
   PUSH_EXPR_FRAME(target);
   FOLLOW(OP_PUSH_NULL, push_null);
+  if (mem.half(ipc) == OP_ARG_VAR && mem.half(ipc + 6) == OP_PROC_RETURN) goto return_argument;
   NEXT;
+}
+// `return x` of an argument x (frame, arg_var, proc_return) while nothing is
+// traced: the stores of arg_var, and proc_return's work on a result that is
+// known to be a plain variable.
+return_argument : {
+  if (CALL_TRACING()) NEXT;
+  COUNT_STEP();
+  COUNT_STEP();
+  const Addr slot0 = abp;
+  const Addr var = slot0 + 8 + 8 * (mem.word(ipc + 2) & 0xFFFF);
+  ipc += 8;
+  PUSH(var_desc(var));
+  if (var >= vm.current_coexpr.val && var <= sp)
+    mem.set_desc(slot0, mem.desc(var));
+  else
+    mem.set_desc(slot0, var_desc(var));
+  vm.ipc = ipc;
+  vm.stack_top = sp;
+  vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
+  goto proc_return_depth_test;
 }
 
 OP_FRAME_NOFAIL : {
@@ -882,12 +911,11 @@ OP_GLOBAL_VAR : {
 OP_GLOBAL_VAR_ABS:
 OP_STATIC_VAR_ABS : {
   PUSH(var_desc(OPERAND()));
-  FOLLOW(OP_PUSH_NULL, push_null);
   NEXT;
 }
 
 OP_HALT : {
-  vm.interp_depth = --depth;
+  --depth;
   if (depth != 0) system_error("Interpreter termination with inactive generators!");
   SAVE();
   return 0;
@@ -911,7 +939,7 @@ unknown_opcode:
   // Failure resumes the innermost range itself while it has values (see
   // fail); only its end and the unwinding signals come here.
 range_suspend : {
-  vm.interp_depth = ++depth;
+  ++depth;
   SUSPEND_RESULT_FROM(call_args, range_end[-1].start);
   NEXT;
 }
@@ -968,7 +996,11 @@ fail:
       gfp = ef.saved_gen_frame;
       sp = e - 4;
       efp = ef.saved_expr_frame;
-      if (ipc != 0) NEXT;
+      if (ipc != 0) {
+        // The next statement's frame.
+        FOLLOW(OP_FRAME_ABS, frame_abs);
+        NEXT;
+      }
       continue;
     }
     const uint32_t kind = mem.word(g);
