@@ -42,12 +42,7 @@ void save_registers(Addr block) {
   auto* c = arena_at<CoexprBlock>(block);
   c->saved_proc_frame = vm.proc_frame;
   c->saved_arg_base = vm.arg_base;
-  // The loop has just written expr_frame and gen_frame back one by one. The
-  // compiler would copy the two in one wide load, which waits until both
-  // stores have reached the cache; the empty asm keeps the loads apart.
-  uint32_t expr_frame = vm.expr_frame;
-  asm("" : "+r"(expr_frame));
-  c->saved_expr_frame = expr_frame;
+  c->saved_expr_frame = vm.expr_frame;
   c->saved_gen_frame = vm.gen_frame;
   c->saved_ipc = vm.ipc;
   c->saved_stack_top = vm.stack_top;
