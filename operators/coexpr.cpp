@@ -125,9 +125,15 @@ inline MachineContext* context_to_resume(Addr from, Addr to, MachineContext* nex
   return !activation_failed();
 }
 
-// The activator `to` gets `value` as the result of its activation.
+// The activator `to` gets `value` as the result of the activation it waits
+// in, in the slot of x (12 bytes below its stack top). An activator can also
+// wait in a result or a failure of its own (a co-expression that it
+// activated has activated it, and it has produced a result for that one
+// since): then it has no transmit slot, no slot waits for a value (the word
+// below its stack top may belong to a frame), and the value is dropped.
 void pass_result(Addr to, Descriptor value) {
   auto* activator = arena_at<CoexprBlock>(to);
+  if (activator->transmit_slot == 0) return;
   activator->transmit_slot = 0;
   store_desc(activator->saved_stack_top - 12, value);
 }
