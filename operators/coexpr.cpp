@@ -17,7 +17,6 @@
 #include "runtime/variables.h"
 
 namespace {
-
 // A copy of the value at `slot` on its way to another co-expression, with
 // the stack-local variable test applied to the copy (in a static cell, so
 // that the slot itself stays as it is). False after a converted error.
@@ -71,15 +70,18 @@ void switch_to(Addr from, Addr to, MachineContext* next, bool first) {
     coswitch(from, to, first);
 }
 
-// The context that the loop resumes for a transfer from `from` to `to`, whose
-// registers are loaded already: `next`, `to`'s context, when `from`'s handle
-// names the running context. Otherwise the general switch reports the broken
-// handle (it does not come back then; were it to, resuming the running
-// context does nothing).
+// The general switch, for a handle that names no context of its block (the
+// running co-expression's, or that of the activator a result goes to): it
+// reports that and does not come back (were it to, resuming the running
+// context would do nothing). Out of line, so that the fast paths need no
+// registers saved for a call.
 [[gnu::noinline]] MachineContext* switch_in_general(Addr from, Addr to) {
   coswitch(from, to, false);
   return running_context();
 }
+// The context that the loop resumes for a transfer from `from` to `to`, whose
+// registers are loaded already: `next`, `to`'s context, when `from`'s handle
+// names the running context.
 inline MachineContext* context_to_resume(Addr from, Addr to, MachineContext* next) {
   if (next != nullptr && names_running_context(from)) return next;
   return switch_in_general(from, to);
