@@ -32,6 +32,7 @@
 #include "interp/step_budget.h"
 #include "interp/trace.h"
 #include "operators/coexpr.h"
+#include "operators/coswitch.h"
 #include "operators/construction.h"
 #include "operators/operators.h"
 #include "runtime/machine_state.h"
@@ -145,6 +146,10 @@ int interp(int kind, Addr args) {
   int32_t& depth = vm.interp_depth;
   int signal = 0;
   Addr call_args = 0;  // argument array of the latest routine call
+  // The context that an ordinary co-expression transfer resumes, and whether
+  // the transfer is an activation (else a result).
+  MachineContext* transfer_next = nullptr;
+  bool transfer_from_activation = false;
   uint32_t opcode;
   // The ranges, after an entry whose generator frame is no frame at all, so
   // that range_end[-1] can always be compared with a frame.
@@ -354,9 +359,17 @@ OP_SET_FAILURE : {
 
 OP_ACTIVATE : {
   SAVE();
-  const bool produced = coexpr_activate(sp - 12);
+  transfer_next = ready_activation();
+  if (transfer_next != nullptr) {
+    transfer_from_activation = true;
+    goto transfer_switch;
+  }
+  const bool produced = coexpr_activate();
   RELOAD();
   if (!produced) goto fail;
+  goto activation_produced;
+}
+activation_produced : {
   sp -= 8;
   if (mem.half(ipc) == OP_ASSIGN) {
     // The result goes to a plain variable, as the assignment's handler would
@@ -377,7 +390,12 @@ OP_ACTIVATE : {
 
 OP_CO_RESULT : {
   SAVE();
-  if (!coexpr_result(sp - 4)) {
+  transfer_next = ready_result();
+  if (transfer_next != nullptr) {
+    transfer_from_activation = false;
+    goto transfer_switch;
+  }
+  if (!coexpr_result()) {
     // Nothing has switched: the frames are those just saved.
     efp = vm.expr_frame;
     gfp = vm.gen_frame;
@@ -386,6 +404,21 @@ OP_CO_RESULT : {
   RELOAD();
   NEXT;
 }
+
+  // The context switch of both ordinary transfers. The switch returns to
+  // where the other co-expression called it; from this one call, that is the
+  // return address the processor predicts. When control comes back, this
+  // co-expression has been activated again (after a result), or the
+  // activation it made has produced or failed.
+transfer_switch:
+  // Hides the flag's value, for which the compiler would give each transfer
+  // a copy of the call.
+  asm("" : "+r"(transfer_from_activation));
+  resume_context(transfer_next);
+  RELOAD();
+  if (!transfer_from_activation) NEXT;
+  if (activation_failed()) goto fail;
+  goto activation_produced;
 
 OP_CO_FAIL : {
   SAVE();

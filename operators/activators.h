@@ -42,7 +42,7 @@ inline Addr pop_activator_in_place(Addr c) {
   ActivatorEntry& top = block->entries[block->entry_count - 1];
   const Addr activator = top.activator;
   if (activator == 0) return 0;
-  if (top.repeat-- == 1) --block->entry_count;
+  if (--top.repeat == 0) --block->entry_count;
   return activator;
 }
 

@@ -17,8 +17,6 @@
 #include "runtime/variables.h"
 
 namespace {
-enum SwitchReason : int16_t { REASON_ACTIVATION = 10, REASON_RESULT = 11, REASON_FAILURE = 12 };
-
 // A copy of the value at `slot` on its way to another co-expression, with
 // the stack-local variable test applied to the copy (in a static cell, so
 // that the slot itself stays as it is). False after a converted error.
@@ -72,21 +70,42 @@ void switch_to(Addr from, Addr to, MachineContext* next, bool first) {
     coswitch(from, to, first);
 }
 
-// Hands control from the running co-expression to `to`, which has run before.
-[[gnu::always_inline]] inline void transfer(Addr from, Addr to, int16_t reason) {
+// The general switch, for a handle that names no context of its block (the
+// running co-expression's, or that of the activator a result goes to): it
+// reports that and does not come back (were it to, resuming the running
+// context would do nothing). Out of line, so that the fast paths need no
+// registers saved for a call.
+[[gnu::noinline]] MachineContext* switch_in_general(Addr from, Addr to) {
+  coswitch(from, to, false);
+  return running_context();
+}
+// The context that the loop resumes for a transfer from `from` to `to`, whose
+// registers are loaded already: `next`, `to`'s context, when `from`'s handle
+// names the running context.
+inline MachineContext* context_to_resume(Addr from, Addr to, MachineContext* next) {
+  if (next != nullptr && names_running_context(from)) return next;
+  return switch_in_general(from, to);
+}
+
+// A transfer from the running co-expression to `to` up to the switch: the
+// register sets saved and loaded, `to` made current.
+[[gnu::always_inline]] inline void prepare_transfer(Addr from, Addr to, SwitchReason reason) {
   save_registers(from);
   load_registers(to);
   vm.current_coexpr = block_desc(TAG_COEXPR, to);
   vm.switch_reason = reason;
+}
+
+// Hands control from the running co-expression to `to`, which has run before.
+[[gnu::always_inline]] inline void transfer(Addr from, Addr to, SwitchReason reason) {
+  prepare_transfer(from, to, reason);
   switch_to(from, to, owned_context(to), false);
 }
 
-// The activation x @ C from `from` to `to`, all checks done: records where
-// the result goes, transmits `value` to a co-expression that waits in an
-// activation of its own, and switches. Whether the activation produced a
-// result, when control comes back.
-[[gnu::always_inline]] inline bool hand_over(Addr x_slot, Descriptor value, Addr from, Addr to, MachineContext* next,
-                                             bool first) {
+// The activation x @ C from `from` to `to` up to the switch, all checks done:
+// records where the result goes and transmits `value` to a co-expression
+// that waits in an activation of its own.
+[[gnu::always_inline]] inline void prepare_hand_over(Addr x_slot, Descriptor value, Addr from, Addr to) {
   arena_at<CoexprBlock>(from)->transmit_slot = x_slot;
   auto* target = arena_at<CoexprBlock>(to);
   save_registers(from);
@@ -97,13 +116,26 @@ void switch_to(Addr from, Addr to, MachineContext* next, bool first) {
   }
   vm.current_coexpr = block_desc(TAG_COEXPR, to);
   vm.switch_reason = REASON_ACTIVATION;
-  switch_to(from, to, next, first);
-  return vm.switch_reason != REASON_FAILURE;
 }
 
-// The activator `to` gets `value` as the result of its activation.
+// The same and the switch. Whether the activation produced a result, when
+// control comes back.
+[[gnu::always_inline]] inline bool hand_over(Addr x_slot, Descriptor value, Addr from, Addr to, MachineContext* next,
+                                             bool first) {
+  prepare_hand_over(x_slot, value, from, to);
+  switch_to(from, to, next, first);
+  return !activation_failed();
+}
+
+// The activator `to` gets `value` as the result of the activation it waits
+// in, in the slot of x (12 bytes below its stack top). An activator can also
+// wait in a result or a failure of its own (a co-expression that it
+// activated has activated it, and it has produced a result for that one
+// since): then it has no transmit slot, no slot waits for a value (the word
+// below its stack top may belong to a frame), and the value is dropped.
 void pass_result(Addr to, Descriptor value) {
   auto* activator = arena_at<CoexprBlock>(to);
+  if (activator->transmit_slot == 0) return;
   activator->transmit_slot = 0;
   store_desc(activator->saved_stack_top - 12, value);
 }
@@ -270,7 +302,10 @@ namespace {
 }
 }  // namespace
 
-bool coexpr_activate(Addr x_slot) {
+bool coexpr_activate() { return activate_general(vm.stack_top - 12); }
+
+MachineContext* ready_activation() {
+  const Addr x_slot = vm.stack_top - 12;
   vm.trace_args = x_slot - 8;
   vm.last_opcode = OP_ACTIVATE;
   // The common case: a co-expression that has run before (directly or in a
@@ -280,14 +315,15 @@ bool coexpr_activate(Addr x_slot) {
   if (is_plain_variable(target)) target = load_desc(target.val);
   const Descriptor value = load_desc(x_slot);
   const Addr from = vm.current_coexpr.val, to = target.val;
-  if (target.tag != TAG_COEXPR || is_variable(value)) return activate_general(x_slot);
+  if (target.tag != TAG_COEXPR || is_variable(value)) return nullptr;
   MachineContext* next = checked_context_of(to);
   if (next == nullptr) {
-    if (!is_coexpr_block(to) || (next = owned_context(to)) == nullptr) return activate_general(x_slot);
+    if (!is_coexpr_block(to) || (next = owned_context(to)) == nullptr) return nullptr;
     remember_checked_block(to, next);
   }
-  if (tracing() || !push_activator_in_place(to, from)) return activate_general(x_slot);
-  return hand_over(x_slot, value, from, to, next, false);
+  if (tracing() || !push_activator_in_place(to, from)) return nullptr;
+  prepare_hand_over(x_slot, value, from, to);
+  return context_to_resume(from, to, next);
 }
 
 namespace {
@@ -307,18 +343,20 @@ namespace {
 }
 }  // namespace
 
-bool coexpr_result(Addr value_slot) {
+bool coexpr_result() { return result_general(vm.stack_top - 4); }
+
+MachineContext* ready_result() {
   // The common case: a value that is no variable, an activator in the top
   // block of the activator stack, no tracing.
-  const Descriptor value = load_desc(value_slot);
-  if (is_variable(value) || tracing()) return result_general(value_slot);
+  const Descriptor value = load_desc(vm.stack_top - 4);
+  if (is_variable(value) || tracing()) return nullptr;
   const Addr from = vm.current_coexpr.val;
   const Addr to = pop_activator_in_place(from);
-  if (to == 0) return result_general(value_slot);
+  if (to == 0) return nullptr;
   ++arena_at<CoexprBlock>(from)->result_count;
   pass_result(to, value);
-  transfer(from, to, REASON_RESULT);
-  return true;
+  prepare_transfer(from, to, REASON_RESULT);
+  return context_to_resume(from, to, owned_context(to));
 }
 
 void coexpr_fail() {

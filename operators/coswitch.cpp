@@ -259,6 +259,8 @@ void resume_context(MachineContext* next) {
   if (next != running) switch_context(*running, *next);
 }
 
+MachineContext* running_context() { return running; }
+
 void release_context(Addr block) {
   // The sweep has freed the block's activator blocks and is about to free the
   // block itself.

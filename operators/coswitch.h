@@ -89,6 +89,8 @@ inline bool names_running_context(Addr block) {
 // returns when a later switch comes back. Nothing happens when `next` is the
 // running context (a co-expression that activates itself goes on where it is).
 void resume_context(MachineContext* next);
+// The running context.
+MachineContext* running_context();
 
 // Saves the running machine context in `from`'s slot and continues `to`.
 // With first set, `to` has never run (make_context has given it a context)
