@@ -214,12 +214,28 @@ void run_coexpr_body() {
   interp(0, 0);
   system_error("INTERP() RETURNED IN COSWITCH");
 }
+
+// A fault on a guard page leaves the frames below this one without
+// unwinding them. AddressSanitizer's marks on their redzones must go, or
+// the calls that report the fault would be taken for overflows of them.
+void forget_unwound_frames(const MachineContext& c) {
+#ifdef NOLT_HAVE_ASAN
+  uint8_t* low = c.mapping + PAGE;
+  auto* here = static_cast<uint8_t*>(__builtin_frame_address(0));
+  if (here > low) clear_sanitizer_marks(low, static_cast<size_t>(here - low));
+#else
+  (void)c;
+#endif
+}
 }  // namespace
 
 extern "C" void nolt_context_main() {
   finish_switch(nullptr);
   MachineContext& c = *starting;
-  if (sigsetjmp(c.guard_jump, 0) != 0) run_error_fatal(-301, nullptr);
+  if (sigsetjmp(c.guard_jump, 0) != 0) {
+    forget_unwound_frames(c);
+    run_error_fatal(-301, nullptr);
+  }
   c.body();
   std::abort();
 }
