@@ -472,6 +472,8 @@
 // its own handler runs it, with `ipc` just after that opcode: the sequence
 // then goes on through the unchanged instructions that follow.
 #define FUSED_FRAME_UNFUSED_FRAME goto frame_abs
+#define FUSED_TEST_OF_CHECKED_LABEL_FRAME(arithmetic, comparison) fused_test_of_checked_##arithmetic##_##comparison:
+#define FUSED_TEST_OF_CHECKED_LABEL_NOFAIL(arithmetic, comparison)
 #define FUSED_FRAME_UNFUSED_NOFAIL goto push_frame_nofail
 
 // frame|frame_nofail; push_null; push_null; local_var; push_int; arithmetic;
@@ -488,6 +490,7 @@
     FUSED_CHECK(FUSED_TEST_OF_BASE_##V +                                                                  \
                 fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) +            \
                 fused_binop_index(comparison) - FUSED_ARITHMETIC_COUNT);                                  \
+  FUSED_TEST_OF_CHECKED_LABEL_##V(arithmetic, comparison)                                                 \
     const Addr at_ = ipc - 2;                                                                             \
     const Addr body_ = at_ + FUSED_FRAME_SIZE_##V;                                                        \
     const Addr frame_ = sp + 4;                                                                           \
@@ -566,6 +569,15 @@
            fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -       \
            FUSED_ARITHMETIC_COUNT] = &&fused_test_of_##V##_##arithmetic##_##comparison;
 #define FUSED_TEST_OF_ENTRIES(V, index, arithmetic) FUSED_COMPARISONS(FUSED_TEST_OF_ENTRY, V, arithmetic)
+// The tests of x op k1 against k2 past the check of their mark, by their
+// offset from OPF_TEST_OF (for a caller that has checked the mark before).
+#define FUSED_TEST_OF_CHECKED_ENTRY(V, arithmetic, index, comparison)                                      \
+  fused_test_of_checked[FUSED_TEST_OF_BASE_##V - OPF_TEST_OF +                                            \
+                        fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) +    \
+                        (index) - FUSED_ARITHMETIC_COUNT] =                                               \
+      &&fused_test_of_checked_##arithmetic##_##comparison;
+#define FUSED_TEST_OF_CHECKED_ENTRIES(V, index, arithmetic) \
+  FUSED_COMPARISONS(FUSED_TEST_OF_CHECKED_ENTRY, V, arithmetic)
 #define FUSED_EXPR2_ENTRY(C, constant, op1, index, op2) \
   dispatch[OPF_EXPR2 + FUSED_EXPR2_OFFSET(constant, op1, op2)] = &&fused_expr2_##C##_##op1##_##op2;
 #define FUSED_EXPR2_ENTRIES(C, constant, index, op1) FUSED_ARITHMETIC_INNER(FUSED_EXPR2_ENTRY, C, constant, op1)
@@ -590,6 +602,7 @@
   FUSED_ARITHMETIC(FUSED_SET_ENTRY, L1, 1)         \
   FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, FRAME)   \
   FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, NOFAIL)  \
+  FUSED_ARITHMETIC(FUSED_TEST_OF_CHECKED_ENTRIES, FRAME)  \
   FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, K, 0)      \
   FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, ONE, 1)    \
   FUSED_ASSIGN_OF_ENTRY(K, 0, K, 0)                \

@@ -100,6 +100,13 @@ struct RangeLevel {
   Addr args;           // the operator's argument array
   Addr start;          // the first word of the region its suspensions copy
   uint32_t bytes;      // and its length
+  // The first instruction of the body of `every v := i to j do ...` (0: not
+  // met yet): the address of its opcode, the opcode, and its handler, past
+  // the check of the mark for a fused test of x op k1 against k2 (a mark
+  // stays once written; the opcode is compared again on each use).
+  Addr body = 0;
+  uint32_t body_opcode = 0;
+  void* body_handler = nullptr;
 
   // The generator frame of its suspensions, just above the operands.
   Addr gen_frame() const { return args + 32; }
@@ -130,6 +137,7 @@ constexpr Addr EF_DEPTH = offsetof(ExprFrame, depth);
 
 int interp(int kind, Addr args) {
   static void* dispatch[FUSED_LIMIT];
+  static void* fused_test_of_checked[FUSED_TEST_OF_COUNT];
   if (__builtin_expect(dispatch[0] == nullptr, 0)) {
     for (void*& target : dispatch) target = &&unknown_opcode;
 #define OPCODE(code, name, operands, twin) dispatch[code] = &&name;
@@ -998,18 +1006,41 @@ fail:
             const Addr a = region + below;
             sp = a + 20;
             OPERATOR_ENTRY(OP_ASSIGN, a);
-            mem.set_desc(a, var);
-            mem.set_desc(var.val, int_desc(r.i));
-            sp = a + 4;
             // An every loop's body: drop, then frame_nofail straight (its
-            // handler has met this instruction on the first value already).
+            // handler has met this instruction on the first value already),
+            // whose frame takes the place of the assignment's result (which
+            // is not stored then). A fused test that the body starts with
+            // is entered past the check of its mark, once checked here.
             if (mem.word(ipc) == (OP_DROP | uint32_t{OP_FRAME_NOFAIL} << 16)) {
+              mem.set_desc(var.val, int_desc(r.i));
               COUNT_STEP();
               COUNT_STEP();
               ipc += 4;
-              sp -= 8;
-              goto push_frame_nofail;
+              sp = a - 4;
+              PUSH_EXPR_FRAME(0);
+              const uint32_t next = mem.half(ipc);
+              if (ipc != r.body || next != r.body_opcode) {
+                // Only a known instruction, or a fused test whose mark is
+                // there, is taken straight.
+                const uint32_t offset = next - OPF_TEST_OF;
+                void* handler;
+                if (offset < FUSED_TEST_OF_COUNT && is_fused_at(ipc, next))
+                  handler = fused_test_of_checked[offset];
+                else if (next < FUSED_FIRST && dispatch[next] != &&unknown_opcode)
+                  handler = dispatch[next];
+                else
+                  NEXT;
+                r.body = ipc;
+                r.body_opcode = next;
+                r.body_handler = handler;
+              }
+              COUNT_STEP();
+              ipc += 2;
+              goto* r.body_handler;
             }
+            mem.set_desc(a, var);
+            mem.set_desc(var.val, int_desc(r.i));
+            sp = a + 4;
             FOLLOW(OP_DROP, OP_DROP);
             NEXT;
           }
