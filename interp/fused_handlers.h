@@ -121,6 +121,20 @@
     goto fail;                              \
   } while (0)
 
+// The same for a fused test of x op k1 against k2: a failure address that
+// holds unframe and fail (the end of an every loop's body) goes on at once
+// in unframe_then_fail.
+#define FUSED_TEST_OF_FAILS(V, where)                                                        \
+  do {                                                                                       \
+    ipc = FUSED_FRAME_TARGET(V, where);                                                      \
+    if (ipc != 0 && mem.word(ipc) == (OP_UNFRAME | uint32_t{OP_FAIL} << 16)) {                \
+      COUNT_STEP();                                                                          \
+      ipc += 2;                                                                              \
+      goto unframe_then_fail;                                                                \
+    }                                                                                        \
+    FUSED_TEST_FAILS(V, where);                                                              \
+  } while (0)
+
 // push_null; local_var|arg_var
 #define FUSED_NULL_HANDLER(fused, label, variable_label) \
   label : {                                              \
@@ -510,7 +524,7 @@
         vm.last_opcode = (comparison);                                                                    \
         vm.ipc = ipc;                                                                                     \
         vm.stack_top = test_args_ + 20;                                                                   \
-        if (!integer_relation<comparison>(r_, int_val(k_))) FUSED_TEST_FAILS(V, at_);                     \
+        if (!integer_relation<comparison>(r_, int_val(k_))) FUSED_TEST_OF_FAILS(V, at_);                  \
         ipc += 2;                                                                                         \
         COUNT_STEPS(1);                                                                                   \
         FOLLOW(OP_JUMP_ABS, jump_abs);                                                                    \

@@ -855,6 +855,17 @@ unframe_depth_test : {
   NEXT;
 }
 
+// An unframe whose fail has been fetched (`ipc` is after the unframe).
+unframe_then_fail : {
+  gfp = mem.word(efp + EF_SAVED_GEN);
+  sp = efp - 4;
+  if (static_cast<int32_t>(mem.word(efp + EF_DEPTH)) < depth) LEAVE(SIG_UNFRAME);
+  efp = mem.word(efp + EF_SAVED_EXPR);
+  COUNT_STEP();
+  ipc += 2;
+  goto fail;
+}
+
 OP_ARG_VAR:
 arg_var : {
   const uint32_t n = OPERAND() & 0xFFFF;
