@@ -100,12 +100,13 @@ struct RangeLevel {
   Addr args;           // the operator's argument array
   Addr start;          // the first word of the region its suspensions copy
   uint32_t bytes;      // and its length
-  // The first instruction of the body of `every v := i to j do ...` (0: not
-  // met yet): the address of its opcode, the opcode, and its handler, past
-  // the check of the mark for a fused test of x op k1 against k2 (a mark
-  // stays once written; the opcode is compared again on each use).
-  Addr body = 0;
-  uint32_t body_opcode = 0;
+  // The resumption of `every v := i to j do ...` once met (`resume` 0: not
+  // yet): its resume address, the eight bytes of code there (assign, drop,
+  // frame_nofail and the first opcode of the body), compared again on each
+  // use, and the handler of that opcode, past the check of the mark for a
+  // fused test of x op k1 against k2 (a mark stays once written).
+  Addr resume = 0;
+  uint64_t code = 0;
   void* body_handler = nullptr;
 
   // The generator frame of its suspensions, just above the operands.
@@ -123,6 +124,12 @@ struct RangeLevel {
 inline int32_t range_last(int32_t i, int32_t j, int32_t k) {
   const int64_t steps = (int64_t{j} - i) / k;
   return static_cast<int32_t>(i + steps * k);
+}
+// The eight bytes of code at `at`.
+inline uint64_t code_at(const ArenaView& mem, Addr at) {
+  uint64_t bytes;
+  std::memcpy(&bytes, mem.at<uint8_t>(at), 8);
+  return bytes;
 }
 // How many such ranges one call of the loop runs nested; further ones call
 // the routine.
@@ -1005,7 +1012,12 @@ fail:
         COUNT_STEP();
         opcode = mem.half(ipc);
         ipc += 2;
+        // An every loop's resumption kept with the range (below).
+        if (opcode == OP_ASSIGN && ipc - 2 == r.resume) goto range_body_resumed;
         if (opcode == OP_ASSIGN && r.bytes >= 24) {
+          // The value is read again from the range's slot below, not kept
+          // in a register from above: g++ would spill it on every resumption.
+          asm("" ::: "memory");
           // The value goes to a plain variable, as the assignment's handler
           // would assign it (an integer operand needs no dereferencing). The
           // operands end above the stack top then: of the assignment's
@@ -1020,37 +1032,36 @@ fail:
             // An every loop's body: drop, then frame_nofail straight (its
             // handler has met this instruction on the first value already),
             // whose frame takes the place of the assignment's result (which
-            // is not stored then). A fused test that the body starts with
-            // is entered past the check of its mark, once checked here.
+            // is not stored then). With nothing of the region below the
+            // assignment's operands, the resumption is kept with the range
+            // when the body starts with a known instruction, or with a fused
+            // test whose mark is there (entered past the check then): from
+            // the next value on, range_body_resumed makes all this at once.
             if (mem.word(ipc) == (OP_DROP | uint32_t{OP_FRAME_NOFAIL} << 16)) {
-              mem.set_desc(var.val, int_desc(r.i));
+              mem.set_desc(var.val, mem.desc(r.args));
               COUNT_STEP();
               COUNT_STEP();
               ipc += 4;
               sp = a - 4;
               PUSH_EXPR_FRAME(0);
               const uint32_t next = mem.half(ipc);
-              if (ipc != r.body || next != r.body_opcode) {
-                // Only a known instruction, or a fused test whose mark is
-                // there, is taken straight.
-                const uint32_t offset = next - OPF_TEST_OF;
-                void* handler;
-                if (offset < FUSED_TEST_OF_COUNT && is_fused_at(ipc, next))
-                  handler = fused_test_of_checked[offset];
-                else if (next < FUSED_FIRST && dispatch[next] != &&unknown_opcode)
-                  handler = dispatch[next];
-                else
-                  NEXT;
-                r.body = ipc;
-                r.body_opcode = next;
+              const uint32_t offset = next - OPF_TEST_OF;
+              void* handler;
+              if (offset < FUSED_TEST_OF_COUNT && is_fused_at(ipc, next))
+                handler = fused_test_of_checked[offset];
+              else if (next < FUSED_FIRST && dispatch[next] != &&unknown_opcode)
+                handler = dispatch[next];
+              else
+                NEXT;
+              if (below == 0) {
+                r.resume = ipc - 6;
+                r.code = code_at(mem, ipc - 6);
                 r.body_handler = handler;
               }
-              COUNT_STEP();
-              ipc += 2;
-              goto* r.body_handler;
+              NEXT;
             }
             mem.set_desc(a, var);
-            mem.set_desc(var.val, int_desc(r.i));
+            mem.set_desc(var.val, mem.desc(r.args));
             sp = a + 4;
             FOLLOW(OP_DROP, OP_DROP);
             NEXT;
@@ -1094,4 +1105,34 @@ fail:
         system_error("invalid generator frame");
     }
   }
+
+  // An every loop's resumption kept with the innermost range (see fail),
+  // `ipc` after its assignment: when the code there is still the same and
+  // the variable plain, what fail makes for `v := ...; drop; frame_nofail`
+  // and the dispatch of the body's first instruction, without the tests.
+range_body_resumed : {
+  RangeLevel& r = range_end[-1];
+  const Addr a = r.gen_frame() + GEN_FRAME_SIZE;
+  const Descriptor var = mem.desc(r.start + 8);
+  if (code_at(mem, ipc - 2) != r.code || !is_plain_variable(var)) {
+    // The assignment's own handler, with the region copied again; a
+    // resumption that has changed is met anew on the next value.
+    if (code_at(mem, ipc - 2) != r.code) r.resume = 0;
+    recopy_region(mem, a, r.start, r.bytes);
+    sp = a - 4 + r.bytes;
+    goto OP_ASSIGN;
+  }
+  sp = a + 20;
+  OPERATOR_ENTRY(OP_ASSIGN, a);
+  // The value as just stored in the range's slot, read again (see fail).
+  asm("" ::: "memory");
+  mem.set_desc(var.val, mem.desc(r.args));
+  COUNT_STEP();
+  COUNT_STEP();
+  COUNT_STEP();
+  ipc += 6;
+  sp = a - 4;
+  PUSH_EXPR_FRAME(0);
+  goto* r.body_handler;
+}
 }
