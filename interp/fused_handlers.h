@@ -486,9 +486,13 @@
 // its own handler runs it, with `ipc` just after that opcode: the sequence
 // then goes on through the unchanged instructions that follow.
 #define FUSED_FRAME_UNFUSED_FRAME goto frame_abs
+#define FUSED_FRAME_UNFUSED_NOFAIL goto push_frame_nofail
+
+// The label past the check of the mark, in the tests after frame: a range
+// enters the one its every loop's body starts with there once it has
+// checked the mark itself (see fail in loop.cpp).
 #define FUSED_TEST_OF_CHECKED_LABEL_FRAME(arithmetic, comparison) fused_test_of_checked_##arithmetic##_##comparison:
 #define FUSED_TEST_OF_CHECKED_LABEL_NOFAIL(arithmetic, comparison)
-#define FUSED_FRAME_UNFUSED_NOFAIL goto push_frame_nofail
 
 // frame|frame_nofail; push_null; push_null; local_var; push_int; arithmetic;
 // push_int; comparison; unframe, when the two integer operations succeed and
@@ -583,8 +587,8 @@
            fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -       \
            FUSED_ARITHMETIC_COUNT] = &&fused_test_of_##V##_##arithmetic##_##comparison;
 #define FUSED_TEST_OF_ENTRIES(V, index, arithmetic) FUSED_COMPARISONS(FUSED_TEST_OF_ENTRY, V, arithmetic)
-// The tests of x op k1 against k2 past the check of their mark, by their
-// offset from OPF_TEST_OF (for a caller that has checked the mark before).
+// The tests of x op k1 against k2 after frame past the check of their mark,
+// by their offset from OPF_TEST_OF (for a caller that has checked the mark).
 #define FUSED_TEST_OF_CHECKED_ENTRY(V, arithmetic, index, comparison)                                      \
   fused_test_of_checked[FUSED_TEST_OF_BASE_##V - OPF_TEST_OF +                                            \
                         fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) +    \
