@@ -123,11 +123,12 @@
 
 // The same for a fused test of x op k1 against k2: a failure address that
 // holds unframe and fail (the end of an every loop's body) goes on at once
-// in unframe_then_fail.
+// in unframe_then_fail. (The fail is read only after the unframe, as the
+// unframe's handler reads it.)
 #define FUSED_TEST_OF_FAILS(V, where)                                                        \
   do {                                                                                       \
     ipc = FUSED_FRAME_TARGET(V, where);                                                      \
-    if (ipc != 0 && mem.word(ipc) == (OP_UNFRAME | uint32_t{OP_FAIL} << 16)) {                \
+    if (ipc != 0 && mem.half(ipc) == OP_UNFRAME && mem.half(ipc + 2) == OP_FAIL) {          \
       COUNT_STEP();                                                                          \
       ipc += 2;                                                                              \
       goto unframe_then_fail;                                                                \
