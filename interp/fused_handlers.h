@@ -20,6 +20,7 @@
 
 #include "interp/fast_ops.h"
 #include "interp/fused_code.h"
+#include "interp/invoke.h"
 #include "interp/step_budget.h"
 
 #ifdef NOLT_STEP_BUDGET
@@ -118,6 +119,21 @@
       NEXT;                                 \
     }                                       \
     goto fail;                              \
+  } while (0)
+
+// The same for a fused test of x op k1 against k2: a failure address that
+// holds unframe and fail (the end of an every loop's body) goes on at once
+// in unframe_then_fail. (The fail is read only after the unframe, as the
+// unframe's handler reads it.)
+#define FUSED_TEST_OF_FAILS(V, where)                                                        \
+  do {                                                                                       \
+    ipc = FUSED_FRAME_TARGET(V, where);                                                      \
+    if (ipc != 0 && mem.half(ipc) == OP_UNFRAME && mem.half(ipc + 2) == OP_FAIL) {          \
+      COUNT_STEP();                                                                          \
+      ipc += 2;                                                                              \
+      goto unframe_then_fail;                                                                \
+    }                                                                                        \
+    FUSED_TEST_FAILS(V, where);                                                              \
   } while (0)
 
 // push_null; local_var|arg_var
@@ -467,45 +483,60 @@
     NEXT;                                                                  \
   }
 
+// The frame instruction (kind V) whose opcode a fused test replaced, run as
+// its own handler runs it, with `ipc` just after that opcode: the sequence
+// then goes on through the unchanged instructions that follow.
+#define FUSED_FRAME_UNFUSED_FRAME goto frame_abs
+#define FUSED_FRAME_UNFUSED_NOFAIL goto push_frame_nofail
+
+// The label past the check of the mark, in the tests after frame: a range
+// enters the one its every loop's body starts with there once it has
+// checked the mark itself (see fail in loop.cpp).
+#define FUSED_TEST_OF_CHECKED_LABEL_FRAME(arithmetic, comparison) fused_test_of_checked_##arithmetic##_##comparison:
+#define FUSED_TEST_OF_CHECKED_LABEL_NOFAIL(arithmetic, comparison)
+
 // frame|frame_nofail; push_null; push_null; local_var; push_int; arithmetic;
-// push_int; comparison; unframe. As in the test above, the frame stays intact
-// and the comparison's result is not stored.
+// push_int; comparison; unframe, when the two integer operations succeed and
+// nothing of the sequence can fault: all its stores would lie below the end
+// of the stack, and the variable ends below the frame (so none of them would
+// change it). Then only what a later report can read is stored: the
+// comparison's operands, which its argument array shows, and the registers
+// it records. The frame, the result slots and the inner operands would end
+// above the stack top, where only the operators' handlers read them: in any
+// other case the frame instruction runs unfused, and the sequence after it.
 #define FUSED_TEST_OF_HANDLER(V, arithmetic, comparison)                                                  \
   fused_test_of_##V##_##arithmetic##_##comparison : {                                                     \
     FUSED_CHECK(FUSED_TEST_OF_BASE_##V +                                                                  \
                 fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) +            \
                 fused_binop_index(comparison) - FUSED_ARITHMETIC_COUNT);                                  \
+  FUSED_TEST_OF_CHECKED_LABEL_##V(arithmetic, comparison)                                                 \
     const Addr at_ = ipc - 2;                                                                             \
     const Addr body_ = at_ + FUSED_FRAME_SIZE_##V;                                                        \
-    const Addr outer_efp_ = efp, outer_gfp_ = gfp;                                                        \
-    FUSED_PUSH_FRAME(V, at_);                                                                             \
-    const Addr test_args_ = sp + 4;                                                                       \
-    mem.set_desc(test_args_, null_desc());                                                                \
-    sp = test_args_ + 4;                                                                                  \
+    const Addr frame_ = sp + 4;                                                                           \
     const Addr var_ = FUSED_VAR(0, body_ + 6);                                                            \
-    const Descriptor y_ = FUSED_CONST(0, body_ + 12);                                                     \
-    ipc = body_ + 18;                                                                                     \
-    COUNT_STEPS(5);                                                                                       \
-    FUSED_PUSH_OPERANDS(args_, var_, y_);                                                                 \
-    const Descriptor x_ = mem.desc(var_);                                                                 \
-    if (x_.tag != TAG_INTEGER) goto arithmetic;                                                           \
-    int32_t r_;                                                                                           \
-    if (!integer_arithmetic<arithmetic>(int_val(x_), int_val(y_), &r_)) goto arithmetic;                  \
-    mem.set_desc(args_, int_desc(r_));                                                                    \
-    const Descriptor k_ = FUSED_CONST(0, body_ + 20);                                                     \
-    mem.set_desc(args_ + 8, k_);                                                                          \
-    sp = args_ + 12;                                                                                      \
-    ipc = body_ + 26;                                                                                     \
-    COUNT_STEPS(2);                                                                                       \
-    OPERATOR_ENTRY(comparison, test_args_);                                                         \
-    efp = outer_efp_;                                                                                     \
-    gfp = outer_gfp_;                                                                                     \
-    sp = frame_ - 4;                                                                                      \
-    if (!integer_relation<comparison>(r_, int_val(k_))) FUSED_TEST_FAILS(V, at_);                         \
-    ipc += 2;                                                                                             \
-    COUNT_STEPS(1);                                                                                       \
-    FOLLOW(OP_JUMP_ABS, jump_abs);                                                                        \
-    NEXT;                                                                                                 \
+    if (uint64_t{var_} + 8 <= frame_ && uint64_t{frame_} + 48 <= stack_end()) {                           \
+      const Descriptor x_ = mem.desc(var_);                                                               \
+      int32_t r_;                                                                                         \
+      if (x_.tag == TAG_INTEGER &&                                                                        \
+          integer_arithmetic<arithmetic>(int_val(x_), static_cast<int32_t>(mem.word(body_ + 12)), &r_)) {  \
+        const Descriptor k_ = FUSED_CONST(0, body_ + 20);                                                 \
+        const Addr test_args_ = frame_ + 16;                                                              \
+        mem.set_desc(test_args_ + 8, int_desc(r_));                                                       \
+        mem.set_desc(test_args_ + 16, k_);                                                                \
+        ipc = body_ + 26;                                                                                 \
+        COUNT_STEPS(7);                                                                                   \
+        vm.trace_args = test_args_;                                                                       \
+        vm.last_opcode = (comparison);                                                                    \
+        vm.ipc = ipc;                                                                                     \
+        vm.stack_top = test_args_ + 20;                                                                   \
+        if (!integer_relation<comparison>(r_, int_val(k_))) FUSED_TEST_OF_FAILS(V, at_);                  \
+        ipc += 2;                                                                                         \
+        COUNT_STEPS(1);                                                                                   \
+        FOLLOW(OP_JUMP_ABS, jump_abs);                                                                    \
+        NEXT;                                                                                             \
+      }                                                                                                   \
+    }                                                                                                     \
+    FUSED_FRAME_UNFUSED_##V;                                                                              \
   }
 #define FUSED_TEST_OF_HANDLERS(V, index, arithmetic) FUSED_COMPARISONS(FUSED_TEST_OF_PAIR, V, arithmetic)
 #define FUSED_TEST_OF_PAIR(V, arithmetic, index, comparison) FUSED_TEST_OF_HANDLER(V, arithmetic, comparison)
@@ -557,6 +588,15 @@
            fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) -       \
            FUSED_ARITHMETIC_COUNT] = &&fused_test_of_##V##_##arithmetic##_##comparison;
 #define FUSED_TEST_OF_ENTRIES(V, index, arithmetic) FUSED_COMPARISONS(FUSED_TEST_OF_ENTRY, V, arithmetic)
+// The tests of x op k1 against k2 after frame past the check of their mark,
+// by their offset from OPF_TEST_OF (for a caller that has checked the mark).
+#define FUSED_TEST_OF_CHECKED_ENTRY(V, arithmetic, index, comparison)                                      \
+  fused_test_of_checked[FUSED_TEST_OF_BASE_##V - OPF_TEST_OF +                                            \
+                        fused_binop_index(arithmetic) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) +    \
+                        (index) - FUSED_ARITHMETIC_COUNT] =                                               \
+      &&fused_test_of_checked_##arithmetic##_##comparison;
+#define FUSED_TEST_OF_CHECKED_ENTRIES(V, index, arithmetic) \
+  FUSED_COMPARISONS(FUSED_TEST_OF_CHECKED_ENTRY, V, arithmetic)
 #define FUSED_EXPR2_ENTRY(C, constant, op1, index, op2) \
   dispatch[OPF_EXPR2 + FUSED_EXPR2_OFFSET(constant, op1, op2)] = &&fused_expr2_##C##_##op1##_##op2;
 #define FUSED_EXPR2_ENTRIES(C, constant, index, op1) FUSED_ARITHMETIC_INNER(FUSED_EXPR2_ENTRY, C, constant, op1)
@@ -581,6 +621,7 @@
   FUSED_ARITHMETIC(FUSED_SET_ENTRY, L1, 1)         \
   FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, FRAME)   \
   FUSED_ARITHMETIC(FUSED_TEST_OF_ENTRIES, NOFAIL)  \
+  FUSED_ARITHMETIC(FUSED_TEST_OF_CHECKED_ENTRIES, FRAME)  \
   FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, K, 0)      \
   FUSED_ARITHMETIC(FUSED_EXPR2_ENTRIES, ONE, 1)    \
   FUSED_ASSIGN_OF_ENTRY(K, 0, K, 0)                \

@@ -103,6 +103,14 @@ struct RangeLevel {
   Addr args;           // the operator's argument array
   Addr start;          // the first word of the region its suspensions copy
   uint32_t bytes;      // and its length
+  // The resumption of `every v := i to j do ...` once met (`resume` 0: not
+  // yet): its resume address, the eight bytes of code there (assign, drop,
+  // frame_nofail and the first opcode of the body), compared again on each
+  // use, and the handler of that opcode, past the check of the mark for a
+  // fused test of x op k1 against k2 (a mark stays once written).
+  Addr resume = 0;
+  uint64_t code = 0;
+  void* body_handler = nullptr;
 
   // The generator frame of its suspensions, just above the operands.
   Addr gen_frame() const { return args + 32; }
@@ -120,6 +128,12 @@ inline int32_t range_last(int32_t i, int32_t j, int32_t k) {
   const int64_t steps = (int64_t{j} - i) / k;
   return static_cast<int32_t>(i + steps * k);
 }
+// The eight bytes of code at `at`.
+inline uint64_t code_at(const ArenaView& mem, Addr at) {
+  uint64_t bytes;
+  std::memcpy(&bytes, mem.at<uint8_t>(at), 8);
+  return bytes;
+}
 // How many such ranges one call of the loop runs nested; further ones call
 // the routine.
 constexpr int RANGE_LEVELS = 16;
@@ -133,6 +147,7 @@ constexpr Addr EF_DEPTH = offsetof(ExprFrame, depth);
 
 int interp(int kind, Addr args) {
   static void* dispatch[FUSED_LIMIT];
+  static void* fused_test_of_checked[FUSED_TEST_OF_COUNT];
   if (__builtin_expect(dispatch[0] == nullptr, 0)) {
     for (void*& target : dispatch) target = &&unknown_opcode;
 #define OPCODE(code, name, operands, twin) dispatch[code] = &&name;
@@ -909,6 +924,17 @@ unframe_depth_test : {
   NEXT;
 }
 
+// An unframe whose fail has been fetched (`ipc` is after the unframe).
+unframe_then_fail : {
+  gfp = mem.word(efp + EF_SAVED_GEN);
+  sp = efp - 4;
+  if (static_cast<int32_t>(mem.word(efp + EF_DEPTH)) < depth) LEAVE(SIG_UNFRAME);
+  efp = mem.word(efp + EF_SAVED_EXPR);
+  COUNT_STEP();
+  ipc += 2;
+  goto fail;
+}
+
 OP_ARG_VAR:
 arg_var : {
   const uint32_t n = OPERAND() & 0xFFFF;
@@ -1051,7 +1077,12 @@ fail:
         COUNT_STEP();
         opcode = mem.half(ipc);
         ipc += 2;
+        // An every loop's resumption kept with the range (below).
+        if (opcode == OP_ASSIGN && ipc - 2 == r.resume) goto range_body_resumed;
         if (opcode == OP_ASSIGN && r.bytes >= 24) {
+          // The value is read again from the range's slot below, not kept
+          // in a register from above: g++ would spill it on every resumption.
+          asm("" ::: "memory");
           // The value goes to a plain variable, as the assignment's handler
           // would assign it (an integer operand needs no dereferencing). The
           // operands end above the stack top then: of the assignment's
@@ -1063,18 +1094,40 @@ fail:
             const Addr a = region + below;
             sp = a + 20;
             OPERATOR_ENTRY(OP_ASSIGN, a);
-            mem.set_desc(a, var);
-            mem.set_desc(var.val, int_desc(r.i));
-            sp = a + 4;
             // An every loop's body: drop, then frame_nofail straight (its
-            // handler has met this instruction on the first value already).
+            // handler has met this instruction on the first value already),
+            // whose frame takes the place of the assignment's result (which
+            // is not stored then). With nothing of the region below the
+            // assignment's operands, the resumption is kept with the range
+            // when the body starts with a known instruction, or with a fused
+            // test whose mark is there (entered past the check then): from
+            // the next value on, range_body_resumed makes all this at once.
             if (mem.word(ipc) == (OP_DROP | uint32_t{OP_FRAME_NOFAIL} << 16)) {
+              mem.set_desc(var.val, mem.desc(r.args));
               COUNT_STEP();
               COUNT_STEP();
               ipc += 4;
-              sp -= 8;
-              goto push_frame_nofail;
+              sp = a - 4;
+              PUSH_EXPR_FRAME(0);
+              const uint32_t next = mem.half(ipc);
+              const uint32_t offset = next - OPF_TEST_OF;
+              void* handler;
+              if (offset < FUSED_TEST_OF_COUNT && is_fused_at(ipc, next))
+                handler = fused_test_of_checked[offset];
+              else if (next < FUSED_FIRST && dispatch[next] != &&unknown_opcode)
+                handler = dispatch[next];
+              else
+                NEXT;
+              if (below == 0) {
+                r.resume = ipc - 6;
+                r.code = code_at(mem, ipc - 6);
+                r.body_handler = handler;
+              }
+              NEXT;
             }
+            mem.set_desc(a, var);
+            mem.set_desc(var.val, mem.desc(r.args));
+            sp = a + 4;
             FOLLOW(OP_DROP, OP_DROP);
             NEXT;
           }
@@ -1117,4 +1170,34 @@ fail:
         system_error("invalid generator frame");
     }
   }
+
+  // An every loop's resumption kept with the innermost range (see fail),
+  // `ipc` after its assignment: when the code there is still the same and
+  // the variable plain, what fail makes for `v := ...; drop; frame_nofail`
+  // and the dispatch of the body's first instruction, without the tests.
+range_body_resumed : {
+  RangeLevel& r = range_end[-1];
+  const Addr a = r.gen_frame() + GEN_FRAME_SIZE;
+  const Descriptor var = mem.desc(r.start + 8);
+  if (code_at(mem, ipc - 2) != r.code || !is_plain_variable(var)) {
+    // The assignment's own handler, with the region copied again; a
+    // resumption that has changed is met anew on the next value.
+    if (code_at(mem, ipc - 2) != r.code) r.resume = 0;
+    recopy_region(mem, a, r.start, r.bytes);
+    sp = a - 4 + r.bytes;
+    goto OP_ASSIGN;
+  }
+  sp = a + 20;
+  OPERATOR_ENTRY(OP_ASSIGN, a);
+  // The value as just stored in the range's slot, read again (see fail).
+  asm("" ::: "memory");
+  mem.set_desc(var.val, mem.desc(r.args));
+  COUNT_STEP();
+  COUNT_STEP();
+  COUNT_STEP();
+  ipc += 6;
+  sp = a - 4;
+  PUSH_EXPR_FRAME(0);
+  goto* r.body_handler;
+}
 }
