@@ -18,6 +18,8 @@
 // made and removed as the frame and unframe instructions would.
 #pragma once
 
+#include <cstring>
+
 #include "interp/fast_ops.h"
 #include "interp/fused_code.h"
 #include "interp/step_budget.h"
@@ -88,6 +90,35 @@
     NEXT;                                                                   \
   } while (0)
 
+// The stack words from a sequence's first push on, through one host pointer,
+// as a frame is reached: the offsets of the pushes from the first fold into
+// the stores. The stores are volatile, so they reach memory in the order the
+// instructions would make them, which the compiler could otherwise change
+// once it sees that they do not overlap: a push that runs into the stack's
+// guard page faults with the stores before it made and none after it.
+using FusedWord = uint32_t __attribute__((aligned(1), may_alias));
+using FusedDouble = uint64_t __attribute__((aligned(1), may_alias));
+struct FusedRun {
+  uint8_t* base;
+  void set(uint32_t offset, Descriptor d) const {
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    *reinterpret_cast<volatile FusedDouble*>(base + offset) = bits;
+  }
+  void set_word(uint32_t offset, uint32_t w) const { *reinterpret_cast<volatile FusedWord*>(base + offset) = w; }
+  // An expression frame at `offset`, its words in order.
+  void set_frame(uint32_t offset, uint32_t failure, Addr expr, Addr gen, int32_t depth) const {
+    set_word(offset, failure);
+    set_word(offset + 4, expr);
+    set_word(offset + 8, gen);
+    set_word(offset + 12, static_cast<uint32_t>(depth));
+  }
+};
+
+// The host address of the stack word `a` (a macro parameter named like
+// ArenaView::at would replace it).
+#define FUSED_HOST(a) (mem.base + static_cast<Addr>(a))
+
 // The frame instructions that fused tests start with: frame (resolved) and
 // frame_nofail, by the size of the instruction. FUSED_FRAME_TARGET is the
 // failure address of the one at `where`.
@@ -118,6 +149,24 @@
       NEXT;                                 \
     }                                       \
     goto fail;                              \
+  } while (0)
+
+// A frame instruction at `ipc` right after a test whose frame at `frame`
+// has just been removed (a while loop's body): its frame goes to the same
+// place, and the words that frame_abs would write there after the failure
+// address (the saved registers and the depth) are those of the removed frame,
+// still in place.
+#define FUSED_FRAME_AGAIN(frame)                \
+  do {                                          \
+    if (mem.half(ipc) == OP_FRAME_ABS) {        \
+      COUNT_STEP();                             \
+      mem.set_word(frame, mem.word(ipc + 2));   \
+      efp = (frame);                            \
+      gfp = 0;                                  \
+      sp = (frame) + 12;                        \
+      ipc += 6;                                 \
+      NEXT;                                     \
+    }                                           \
   } while (0)
 
 // push_null; local_var|arg_var
@@ -172,52 +221,65 @@
                 FUSED_ARITHMETIC_COUNT);                                                               \
     const Addr at_ = ipc - 2;                                                                          \
     const Addr body_ = at_ + FUSED_FRAME_SIZE_##V;                                                     \
-    const Addr outer_efp_ = efp, outer_gfp_ = gfp;                                                     \
-    FUSED_PUSH_FRAME(V, at_);                                                                          \
+    const Addr frame_ = sp + 4;                                                                        \
+    const FusedRun run_{mem.at<uint8_t>(frame_)};                                                      \
+    run_.set_frame(0, FUSED_FRAME_TARGET(V, at_), efp, gfp, depth);                                    \
     const Addr var_ = FUSED_VAR((shape) / 2, body_ + 4);                                               \
     const Descriptor y_ = FUSED_CONST((shape) % 2, body_ + 10);                                        \
     ipc = body_ + 10 + FUSED_CONST_SIZE((shape) % 2);                                                  \
     COUNT_STEPS(4);                                                                                    \
-    FUSED_PUSH_OPERANDS(args_, var_, y_);                                                              \
+    const Addr args_ = frame_ + 16;                                                                    \
+    run_.set(16, null_desc());                                                                         \
+    run_.set(24, var_desc(var_));                                                                      \
+    run_.set(32, y_);                                                                                  \
     const Descriptor x_ = mem.desc(var_);                                                              \
-    if (x_.tag != TAG_INTEGER) goto op;                                                                \
-    OPERATOR_ENTRY(op, args_);                                                                   \
-    mem.set_desc(args_ + 8, x_);                                                                       \
-    efp = outer_efp_;                                                                                  \
-    gfp = outer_gfp_;                                                                                  \
+    if (x_.tag != TAG_INTEGER) {                                                                       \
+      efp = frame_;                                                                                    \
+      gfp = 0;                                                                                         \
+      sp = args_ + 20;                                                                                 \
+      goto op;                                                                                         \
+    }                                                                                                  \
+    sp = args_ + 20;                                                                                   \
+    OPERATOR_ENTRY(op, args_);                                                                         \
+    run_.set(24, x_);                                                                                  \
     sp = frame_ - 4;                                                                                   \
     if (!integer_relation<op>(int_val(x_), int_val(y_))) FUSED_TEST_FAILS(V, at_);                     \
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
+    FUSED_FRAME_AGAIN(frame_);                                                                         \
     FOLLOW(OP_JUMP_ABS, jump_abs);                                                                     \
-    FOLLOW(OP_FRAME_ABS, frame_abs);                                                                   \
     NEXT;                                                                                              \
   }
 
 // push_null; local_var; push_null; local_var; push_int|push_one; op,
-// starting at `at`: the outer operator's argument array `outer_args_` with
+// starting at `at`, its first push at the host address `first` (the stack
+// top's next word): the outer operator's argument array `outer_args_` with
 // its result slot and the variable `outer_var_`, then `inner_var_ op k`
 // computed into `r_` (left in its own result slot, with `ipc` after op).
 // Anything but two integers and a result without error goes to op's handler.
 // op's register writes and its dereferenced operand (which ends above the
 // stack top, out of reach of the next operator's traceback) are left to the
 // operator that follows, or to op's handler.
-#define FUSED_INNER_ARITHMETIC(constant, op, at)                                    \
+#define FUSED_INNER_ARITHMETIC(constant, op, at, first)                             \
   const Addr outer_var_ = FUSED_VAR(0, (at) + 4);                                   \
   const Addr inner_var_ = FUSED_VAR(0, (at) + 12);                                  \
   const Descriptor y_ = FUSED_CONST(constant, (at) + 18);                           \
   ipc = (at) + 18 + FUSED_CONST_SIZE(constant);                                     \
   COUNT_STEPS(5);                                                                   \
   const Addr outer_args_ = sp + 4;                                                  \
-  mem.set_desc(outer_args_, null_desc());                                           \
-  mem.set_desc(outer_args_ + 8, var_desc(outer_var_));                              \
-  sp = outer_args_ + 12;                                                            \
-  FUSED_PUSH_OPERANDS(args_, inner_var_, y_);                                       \
+  const FusedRun inner_run_{(first)};                                               \
+  inner_run_.set(0, null_desc());                                                   \
+  inner_run_.set(8, var_desc(outer_var_));                                          \
+  const Addr args_ = outer_args_ + 16;                                              \
+  inner_run_.set(16, null_desc());                                                  \
+  inner_run_.set(24, var_desc(inner_var_));                                         \
+  inner_run_.set(32, y_);                                                           \
+  sp = args_ + 20;                                                                  \
   const Descriptor x_ = mem.desc(inner_var_);                                       \
   if (x_.tag != TAG_INTEGER) goto op;                                               \
   int32_t r_;                                                                       \
   if (!integer_arithmetic<op>(int_val(x_), int_val(y_), &r_)) goto op;              \
-  mem.set_desc(args_, int_desc(r_));                                                \
+  inner_run_.set(16, int_desc(r_));                                                 \
   sp = args_ + 4;                                                                   \
   ipc += 2;                                                                         \
   COUNT_STEPS(1)
@@ -244,8 +306,8 @@
 // The same sequence followed by assign, within a frame that is removed
 // next: the assignment's fast path without its result, ending with `ipc`
 // after the assign.
-#define FUSED_ASSIGN_BODY(constant, op, at)                                         \
-  FUSED_INNER_ARITHMETIC(constant, op, at);                                         \
+#define FUSED_ASSIGN_BODY(constant, op, at, first)                                  \
+  FUSED_INNER_ARITHMETIC(constant, op, at, first);                                       \
   OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                     \
   mem.set_desc(outer_var_, int_desc(r_));                                           \
   sp = outer_args_ + 4
@@ -254,7 +316,7 @@
 // starting at `at`: x op2 (y op1 k), both arithmetic, computed into `r2_`
 // (left in the result slot `outer_args_`, with `ipc` after op2).
 #define FUSED_EXPR2_BODY(constant, op1, op2, at)                             \
-  FUSED_INNER_ARITHMETIC(constant, op1, at);                                 \
+  FUSED_INNER_ARITHMETIC(constant, op1, at, FUSED_HOST(sp + 4));                              \
   const Descriptor left_ = mem.desc(outer_var_);                             \
   if (left_.tag != TAG_INTEGER) goto op2;                                    \
   OPERATOR_ENTRY(op2, outer_args_);                                    \
@@ -321,14 +383,15 @@
     const Addr op3_args_ = assign_args_ + 16;                                                   \
     const Addr op2_args_ = op3_args_ + 8;                                                       \
     const Addr op1_args_ = op2_args_ + 16;                                                      \
-    mem.set_desc(assign_args_, null_desc());                                                    \
-    mem.set_desc(assign_args_ + 8, var_desc(target_));                                          \
-    mem.set_desc(op3_args_, null_desc());                                                       \
-    mem.set_desc(op2_args_, null_desc());                                                       \
-    mem.set_desc(op2_args_ + 8, var_desc(outer_var_));                                          \
-    mem.set_desc(op1_args_, null_desc());                                                       \
-    mem.set_desc(op1_args_ + 8, var_desc(inner_var_));                                          \
-    mem.set_desc(op1_args_ + 16, k1_);                                                          \
+    const FusedRun run_{FUSED_HOST(assign_args_)};                                              \
+    run_.set(0, null_desc());                                                                   \
+    run_.set(8, var_desc(target_));                                                             \
+    run_.set(16, null_desc());                                                                  \
+    run_.set(24, null_desc());                                                                  \
+    run_.set(32, var_desc(outer_var_));                                                         \
+    run_.set(40, null_desc());                                                                  \
+    run_.set(48, var_desc(inner_var_));                                                         \
+    run_.set(56, k1_);                                                                          \
     sp = op1_args_ + 20;                                                                        \
     ipc = op1_at_;                                                                              \
     const Descriptor y_ = mem.desc(inner_var_);                                                 \
@@ -339,8 +402,8 @@
     const Descriptor x_ = mem.desc(outer_var_);                                                 \
     int32_t r2_;                                                                                \
     if (x_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_ + 2), int_val(x_), r1_, &r2_)) { \
-      mem.set_desc(op1_args_ + 8, y_);                                                          \
-      mem.set_desc(op1_args_, int_desc(r1_));                                                   \
+      run_.set(48, y_);                                                                         \
+      run_.set(40, int_desc(r1_));                                                              \
       sp = op1_args_ + 4;                                                                       \
       ipc = op1_at_ + 2;                                                                        \
       NEXT;                                                                                     \
@@ -350,16 +413,16 @@
     const Addr op3_at_ = op1_at_ + 4 + FUSED_CONST_SIZE(constant2);                             \
     int32_t r3_;                                                                                \
     if (!fused_arithmetic(mem.half(op3_at_), r2_, int_val(k2_), &r3_)) {                        \
-      mem.set_desc(op1_args_ + 8, y_);                                                          \
-      mem.set_desc(op1_args_, int_desc(r1_));                                                   \
-      mem.set_desc(op2_args_, int_desc(r2_));                                                   \
-      mem.set_desc(op2_args_ + 8, k2_);                                                         \
+      run_.set(48, y_);                                                                         \
+      run_.set(40, int_desc(r1_));                                                              \
+      run_.set(24, int_desc(r2_));                                                              \
+      run_.set(32, k2_);                                                                        \
       sp = op2_args_ + 12;                                                                      \
       ipc = op3_at_;                                                                            \
       NEXT;                                                                                     \
     }                                                                                           \
     COUNT_STEPS(2);                                                                             \
-    mem.set_desc(op3_args_, int_desc(r3_));                                                     \
+    run_.set(16, int_desc(r3_));                                                                \
     ipc = op3_at_ + 4;                                                                          \
     sp = op3_args_ + 4;                                                                         \
     FUSED_ASSIGN_FINISH(assign_args_, target_, r3_);                                            \
@@ -369,7 +432,7 @@
   fused_assign_##S##_##op : {                                                 \
     FUSED_CHECK(OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                                 \
-    FUSED_INNER_ARITHMETIC(constant, op, at_);                                \
+    FUSED_INNER_ARITHMETIC(constant, op, at_, FUSED_HOST(sp + 4));                           \
     FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_);                         \
   }
 
@@ -454,9 +517,14 @@
     FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                              \
     const Addr outer_efp_ = efp, outer_gfp_ = gfp;                         \
-    FUSED_PUSH_FRAME(FRAME, at_);                                          \
+    const Addr frame_ = sp + 4;                                            \
+    const FusedRun frame_run_{mem.at<uint8_t>(frame_)};                    \
+    frame_run_.set_frame(0, mem.word(at_ + 2), efp, gfp, depth);           \
+    efp = frame_;                                                          \
+    gfp = 0;                                                               \
+    sp = frame_ + 12;                                                      \
     COUNT_STEPS(1);                                                        \
-    FUSED_ASSIGN_BODY(constant, op, at_ + 6);                              \
+    FUSED_ASSIGN_BODY(constant, op, at_ + 6, frame_run_.base + 16);        \
     ipc += 2;                                                              \
     COUNT_STEPS(1);                                                        \
     if (uint64_t{outer_var_} + 8 > frame_) goto unframe;                   \
