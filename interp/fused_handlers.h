@@ -106,6 +106,17 @@ struct FusedRun {
     *reinterpret_cast<volatile FusedDouble*>(base + offset) = bits;
   }
   void set_word(uint32_t offset, uint32_t w) const { *reinterpret_cast<volatile FusedWord*>(base + offset) = w; }
+  // A descriptor built here, by its two words, the value first (two
+  // immediate stores are cheaper than building it in a register). Only a
+  // slot that spans the end of a page can see the difference from one
+  // store, if its second word is on a page without access: that store
+  // faults first, and nothing is written, as with one store.
+  void set_parts(uint32_t offset, uint32_t tag, uint32_t val) const {
+    set_word(offset + 4, val);
+    set_word(offset, tag);
+  }
+  void set_var(uint32_t offset, Addr var) const { set_parts(offset, TAG_VAR, var); }
+  void set_int(uint32_t offset, int32_t i) const { set_parts(offset, TAG_INTEGER, static_cast<uint32_t>(i)); }
   // An expression frame at `offset`, its words in order.
   void set_frame(uint32_t offset, uint32_t failure, Addr expr, Addr gen, int32_t depth) const {
     set_word(offset, failure);
@@ -230,8 +241,8 @@ struct FusedRun {
     COUNT_STEPS(4);                                                                                    \
     const Addr args_ = frame_ + 16;                                                                    \
     run_.set(16, null_desc());                                                                         \
-    run_.set(24, var_desc(var_));                                                                      \
-    run_.set(32, y_);                                                                                  \
+    run_.set_var(24, var_);                                                                      \
+    run_.set_int(32, int_val(y_));                                                                                  \
     const Descriptor x_ = mem.desc(var_);                                                              \
     if (x_.tag != TAG_INTEGER) {                                                                       \
       efp = frame_;                                                                                    \
@@ -269,17 +280,17 @@ struct FusedRun {
   const Addr outer_args_ = sp + 4;                                                  \
   const FusedRun inner_run_{(first)};                                               \
   inner_run_.set(0, null_desc());                                                   \
-  inner_run_.set(8, var_desc(outer_var_));                                          \
+  inner_run_.set_var(8, outer_var_);                                          \
   const Addr args_ = outer_args_ + 16;                                              \
   inner_run_.set(16, null_desc());                                                  \
-  inner_run_.set(24, var_desc(inner_var_));                                         \
-  inner_run_.set(32, y_);                                                           \
+  inner_run_.set_var(24, inner_var_);                                         \
+  inner_run_.set_int(32, int_val(y_));                                                           \
   sp = args_ + 20;                                                                  \
   const Descriptor x_ = mem.desc(inner_var_);                                       \
   if (x_.tag != TAG_INTEGER) goto op;                                               \
   int32_t r_;                                                                       \
   if (!integer_arithmetic<op>(int_val(x_), int_val(y_), &r_)) goto op;              \
-  inner_run_.set(16, int_desc(r_));                                                 \
+  inner_run_.set_int(16, r_);                                                 \
   sp = args_ + 4;                                                                   \
   ipc += 2;                                                                         \
   COUNT_STEPS(1)
@@ -293,8 +304,8 @@ struct FusedRun {
 #define FUSED_ASSIGN_FINISH(args, var, value)                   \
   OPERATOR_ENTRY(OP_ASSIGN, args);                        \
   const bool unframes_ = mem.half(ipc) == OP_UNFRAME;           \
-  if (!unframes_) mem.set_desc(args, var_desc(var));            \
-  mem.set_desc(var, int_desc(value));                           \
+  if (!unframes_) FusedRun{FUSED_HOST(args)}.set_var(0, var);          \
+  FusedRun{FUSED_HOST(var)}.set_int(0, value);                         \
   sp = (args) + 4;                                              \
   if (unframes_) {                                              \
     COUNT_STEP();                                               \
@@ -309,7 +320,7 @@ struct FusedRun {
 #define FUSED_ASSIGN_BODY(constant, op, at, first)                                  \
   FUSED_INNER_ARITHMETIC(constant, op, at, first);                                       \
   OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                     \
-  mem.set_desc(outer_var_, int_desc(r_));                                           \
+  FusedRun{FUSED_HOST(outer_var_)}.set_int(0, r_);                                  \
   sp = outer_args_ + 4
 
 // push_null; local_var; push_null; local_var; push_int|push_one; op1; op2
@@ -385,13 +396,13 @@ struct FusedRun {
     const Addr op1_args_ = op2_args_ + 16;                                                      \
     const FusedRun run_{FUSED_HOST(assign_args_)};                                              \
     run_.set(0, null_desc());                                                                   \
-    run_.set(8, var_desc(target_));                                                             \
+    run_.set_var(8, target_);                                                             \
     run_.set(16, null_desc());                                                                  \
     run_.set(24, null_desc());                                                                  \
-    run_.set(32, var_desc(outer_var_));                                                         \
+    run_.set_var(32, outer_var_);                                                         \
     run_.set(40, null_desc());                                                                  \
-    run_.set(48, var_desc(inner_var_));                                                         \
-    run_.set(56, k1_);                                                                          \
+    run_.set_var(48, inner_var_);                                                         \
+    run_.set_int(56, int_val(k1_));                                                                          \
     sp = op1_args_ + 20;                                                                        \
     ipc = op1_at_;                                                                              \
     const Descriptor y_ = mem.desc(inner_var_);                                                 \
@@ -403,7 +414,7 @@ struct FusedRun {
     int32_t r2_;                                                                                \
     if (x_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_ + 2), int_val(x_), r1_, &r2_)) { \
       run_.set(48, y_);                                                                         \
-      run_.set(40, int_desc(r1_));                                                              \
+      run_.set_int(40, r1_);                                                              \
       sp = op1_args_ + 4;                                                                       \
       ipc = op1_at_ + 2;                                                                        \
       NEXT;                                                                                     \
@@ -414,15 +425,15 @@ struct FusedRun {
     int32_t r3_;                                                                                \
     if (!fused_arithmetic(mem.half(op3_at_), r2_, int_val(k2_), &r3_)) {                        \
       run_.set(48, y_);                                                                         \
-      run_.set(40, int_desc(r1_));                                                              \
-      run_.set(24, int_desc(r2_));                                                              \
-      run_.set(32, k2_);                                                                        \
+      run_.set_int(40, r1_);                                                              \
+      run_.set_int(24, r2_);                                                              \
+      run_.set_int(32, int_val(k2_));                                                                        \
       sp = op2_args_ + 12;                                                                      \
       ipc = op3_at_;                                                                            \
       NEXT;                                                                                     \
     }                                                                                           \
     COUNT_STEPS(2);                                                                             \
-    run_.set(16, int_desc(r3_));                                                                \
+    run_.set_int(16, r3_);                                                                \
     ipc = op3_at_ + 4;                                                                          \
     sp = op3_args_ + 4;                                                                         \
     FUSED_ASSIGN_FINISH(assign_args_, target_, r3_);                                            \
@@ -455,13 +466,14 @@ struct FusedRun {
     const Addr op3_args_ = assign_args_ + 16;                                                       \
     const Addr op2_args_ = op3_args_ + 8;                                                           \
     const Addr op1_args_ = op2_args_ + 8;                                                           \
-    mem.set_desc(assign_args_, null_desc());                                                        \
-    mem.set_desc(assign_args_ + 8, var_desc(target_));                                              \
-    mem.set_desc(op3_args_, null_desc());                                                           \
-    mem.set_desc(op2_args_, null_desc());                                                           \
-    mem.set_desc(op1_args_, null_desc());                                                           \
-    mem.set_desc(op1_args_ + 8, var_desc(var_));                                                    \
-    mem.set_desc(op1_args_ + 16, k1_);                                                              \
+    const FusedRun run_{FUSED_HOST(assign_args_)};                                                  \
+    run_.set(0, null_desc());                                                                       \
+    run_.set_var(8, target_);                                                                       \
+    run_.set(16, null_desc());                                                                      \
+    run_.set(24, null_desc());                                                                      \
+    run_.set(32, null_desc());                                                                      \
+    run_.set_var(40, var_);                                                                         \
+    run_.set_int(48, int_val(k1_));                                                                 \
     sp = op1_args_ + 20;                                                                            \
     ipc = op1_at_;                                                                                  \
     const Descriptor x_ = mem.desc(var_);                                                           \
@@ -473,8 +485,8 @@ struct FusedRun {
     const Addr op2_at_ = op1_at_ + 2 + FUSED_CONST_SIZE(constant2);                                 \
     int32_t r2_;                                                                                    \
     if (!fused_arithmetic(mem.half(op2_at_), r1_, int_val(k2_), &r2_)) {                            \
-      mem.set_desc(op1_args_, int_desc(r1_));                                                       \
-      mem.set_desc(op1_args_ + 8, k2_);                                                             \
+      run_.set_int(32, r1_);                                                                        \
+      run_.set_int(40, int_val(k2_));                                                               \
       sp = op1_args_ + 12;                                                                          \
       ipc = op2_at_;                                                                                \
       NEXT;                                                                                         \
@@ -484,16 +496,16 @@ struct FusedRun {
     const Addr op3_at_ = op2_at_ + 2 + FUSED_CONST_SIZE(constant3);                                 \
     int32_t r3_;                                                                                    \
     if (!fused_arithmetic(mem.half(op3_at_), r2_, int_val(k3_), &r3_)) {                            \
-      mem.set_desc(op1_args_, int_desc(r1_));                                                       \
-      mem.set_desc(op1_args_ + 8, k2_);                                                             \
-      mem.set_desc(op2_args_, int_desc(r2_));                                                       \
-      mem.set_desc(op2_args_ + 8, k3_);                                                             \
+      run_.set_int(32, r1_);                                                                        \
+      run_.set_int(40, int_val(k2_));                                                               \
+      run_.set_int(24, r2_);                                                                        \
+      run_.set_int(32, int_val(k3_));                                                               \
       sp = op2_args_ + 12;                                                                          \
       ipc = op3_at_;                                                                                \
       NEXT;                                                                                         \
     }                                                                                               \
     COUNT_STEPS(2);                                                                                 \
-    mem.set_desc(op3_args_, int_desc(r3_));                                                         \
+    run_.set_int(16, r3_);                                                                          \
     ipc = op3_at_ + 4;                                                                              \
     sp = op3_args_ + 4;                                                                             \
     FUSED_ASSIGN_FINISH(assign_args_, target_, r3_);                                                \
