@@ -40,6 +40,28 @@
 #define FUSED_CONST(kind, at) ((kind) == 0 ? int_desc(static_cast<int32_t>(mem.word(at))) : int_desc(1))
 #define FUSED_CONST_SIZE(kind) ((kind) == 0 ? 6u : 2u)
 
+// A fused sequence's code through one host pointer, so that the offsets of
+// its operands fold into the loads (the sequence lies wholly inside the code
+// area). FUSED_CODE_VAR and FUSED_CODE_CONST are FUSED_VAR and FUSED_CONST
+// for the operand at `offset`.
+struct FusedCode {
+  const uint8_t* base;
+  uint16_t half(uint32_t offset) const {
+    uint16_t h;
+    std::memcpy(&h, base + offset, 2);
+    return h;
+  }
+  uint32_t word(uint32_t offset) const {
+    uint32_t w;
+    std::memcpy(&w, base + offset, 4);
+    return w;
+  }
+};
+#define FUSED_CODE_VAR(kind, code, offset) \
+  (((kind) == 0 ? pfp + sizeof(ProcFrame) : abp + 8) + 8 * uint32_t{(code).half(offset)})
+#define FUSED_CODE_CONST(kind, code, offset) \
+  ((kind) == 0 ? int_desc(static_cast<int32_t>((code).word(offset))) : int_desc(1))
+
 // Pushes the three slots of a binary operator: the result slot, the variable
 // `var`, and the constant `y`. `args` receives the argument array.
 #define FUSED_PUSH_OPERANDS(args, var, y) \
@@ -235,8 +257,9 @@ struct FusedRun {
     const Addr frame_ = sp + 4;                                                                        \
     const FusedRun run_{mem.at<uint8_t>(frame_)};                                                      \
     run_.set_frame(0, FUSED_FRAME_TARGET(V, at_), efp, gfp, depth);                                    \
-    const Addr var_ = FUSED_VAR((shape) / 2, body_ + 4);                                               \
-    const Descriptor y_ = FUSED_CONST((shape) % 2, body_ + 10);                                        \
+    const FusedCode code_{mem.at<uint8_t>(body_)};                                                     \
+    const Addr var_ = FUSED_CODE_VAR((shape) / 2, code_, 4);                                           \
+    const Descriptor y_ = FUSED_CODE_CONST((shape) % 2, code_, 10);                                    \
     ipc = body_ + 10 + FUSED_CONST_SIZE((shape) % 2);                                                  \
     COUNT_STEPS(4);                                                                                    \
     const Addr args_ = frame_ + 16;                                                                    \
@@ -272,9 +295,10 @@ struct FusedRun {
 // stack top, out of reach of the next operator's traceback) are left to the
 // operator that follows, or to op's handler.
 #define FUSED_INNER_ARITHMETIC(constant, op, at, first)                             \
-  const Addr outer_var_ = FUSED_VAR(0, (at) + 4);                                   \
-  const Addr inner_var_ = FUSED_VAR(0, (at) + 12);                                  \
-  const Descriptor y_ = FUSED_CONST(constant, (at) + 18);                           \
+  const FusedCode inner_code_{mem.base + static_cast<Addr>(at)};                    \
+  const Addr outer_var_ = FUSED_CODE_VAR(0, inner_code_, 4);                        \
+  const Addr inner_var_ = FUSED_CODE_VAR(0, inner_code_, 12);                       \
+  const Descriptor y_ = FUSED_CODE_CONST(constant, inner_code_, 18);                \
   ipc = (at) + 18 + FUSED_CONST_SIZE(constant);                                     \
   COUNT_STEPS(5);                                                                   \
   const Addr outer_args_ = sp + 4;                                                  \
@@ -384,11 +408,13 @@ struct FusedRun {
   fused_assign_of_##C##_##C2 : {                                                                \
     FUSED_CHECK(OPF_ASSIGN_OF + (constant) * 2 + (constant2));                                  \
     const Addr at_ = ipc - 2;                                                                   \
-    const Addr target_ = FUSED_VAR(0, at_ + 4);                                                 \
-    const Addr outer_var_ = FUSED_VAR(0, at_ + 14);                                             \
-    const Addr inner_var_ = FUSED_VAR(0, at_ + 22);                                             \
-    const Descriptor k1_ = FUSED_CONST(constant, at_ + 28);                                     \
-    const Addr op1_at_ = at_ + 26 + FUSED_CONST_SIZE(constant);                                 \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                                                \
+    const Addr target_ = FUSED_CODE_VAR(0, code_, 4);                                           \
+    const Addr outer_var_ = FUSED_CODE_VAR(0, code_, 14);                                       \
+    const Addr inner_var_ = FUSED_CODE_VAR(0, code_, 22);                                       \
+    const Descriptor k1_ = FUSED_CODE_CONST(constant, code_, 28);                               \
+    constexpr uint32_t op1_ = 26 + FUSED_CONST_SIZE(constant);                                  \
+    const Addr op1_at_ = at_ + op1_;                                                            \
     COUNT_STEPS(7);                                                                             \
     const Addr assign_args_ = sp + 4;                                                           \
     const Addr op3_args_ = assign_args_ + 16;                                                   \
@@ -407,12 +433,12 @@ struct FusedRun {
     ipc = op1_at_;                                                                              \
     const Descriptor y_ = mem.desc(inner_var_);                                                 \
     int32_t r1_;                                                                                \
-    if (y_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_), int_val(y_), int_val(k1_), &r1_)) \
+    if (y_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(y_), int_val(k1_), &r1_)) \
       NEXT;                                                                                     \
     COUNT_STEPS(1);                                                                             \
     const Descriptor x_ = mem.desc(outer_var_);                                                 \
     int32_t r2_;                                                                                \
-    if (x_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_ + 2), int_val(x_), r1_, &r2_)) { \
+    if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_ + 2), int_val(x_), r1_, &r2_)) { \
       run_.set(48, y_);                                                                         \
       run_.set_int(40, r1_);                                                              \
       sp = op1_args_ + 4;                                                                       \
@@ -420,10 +446,11 @@ struct FusedRun {
       NEXT;                                                                                     \
     }                                                                                           \
     COUNT_STEPS(2);                                                                             \
-    const Descriptor k2_ = FUSED_CONST(constant2, op1_at_ + 6);                                 \
-    const Addr op3_at_ = op1_at_ + 4 + FUSED_CONST_SIZE(constant2);                             \
+    const Descriptor k2_ = FUSED_CODE_CONST(constant2, code_, op1_ + 6);                        \
+    constexpr uint32_t op3_ = op1_ + 4 + FUSED_CONST_SIZE(constant2);                           \
+    const Addr op3_at_ = at_ + op3_;                                                            \
     int32_t r3_;                                                                                \
-    if (!fused_arithmetic(mem.half(op3_at_), r2_, int_val(k2_), &r3_)) {                        \
+    if (!fused_arithmetic(code_.half(op3_), r2_, int_val(k2_), &r3_)) {                        \
       run_.set(48, y_);                                                                         \
       run_.set_int(40, r1_);                                                              \
       run_.set_int(24, r2_);                                                              \
@@ -457,10 +484,12 @@ struct FusedRun {
   fused_assign_chain_##C1##_##C2##_##C3 : {                                                         \
     FUSED_CHECK(OPF_ASSIGN_CHAIN + (constant1) * 4 + (constant2) * 2 + (constant3));                \
     const Addr at_ = ipc - 2;                                                                       \
-    const Addr target_ = FUSED_VAR(0, at_ + 4);                                                     \
-    const Addr var_ = FUSED_VAR(0, at_ + 16);                                                       \
-    const Descriptor k1_ = FUSED_CONST(constant1, at_ + 22);                                        \
-    const Addr op1_at_ = at_ + 20 + FUSED_CONST_SIZE(constant1);                                    \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                                                    \
+    const Addr target_ = FUSED_CODE_VAR(0, code_, 4);                                               \
+    const Addr var_ = FUSED_CODE_VAR(0, code_, 16);                                                 \
+    const Descriptor k1_ = FUSED_CODE_CONST(constant1, code_, 22);                                  \
+    constexpr uint32_t op1_ = 20 + FUSED_CONST_SIZE(constant1);                                     \
+    const Addr op1_at_ = at_ + op1_;                                                                \
     COUNT_STEPS(6);                                                                                 \
     const Addr assign_args_ = sp + 4;                                                               \
     const Addr op3_args_ = assign_args_ + 16;                                                       \
@@ -478,13 +507,14 @@ struct FusedRun {
     ipc = op1_at_;                                                                                  \
     const Descriptor x_ = mem.desc(var_);                                                           \
     int32_t r1_;                                                                                    \
-    if (x_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_), int_val(x_), int_val(k1_), &r1_)) \
+    if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(x_), int_val(k1_), &r1_)) \
       NEXT;                                                                                         \
     COUNT_STEPS(2);                                                                                 \
-    const Descriptor k2_ = FUSED_CONST(constant2, op1_at_ + 4);                                     \
-    const Addr op2_at_ = op1_at_ + 2 + FUSED_CONST_SIZE(constant2);                                 \
+    const Descriptor k2_ = FUSED_CODE_CONST(constant2, code_, op1_ + 4);                            \
+    constexpr uint32_t op2_ = op1_ + 2 + FUSED_CONST_SIZE(constant2);                               \
+    const Addr op2_at_ = at_ + op2_;                                                                \
     int32_t r2_;                                                                                    \
-    if (!fused_arithmetic(mem.half(op2_at_), r1_, int_val(k2_), &r2_)) {                            \
+    if (!fused_arithmetic(code_.half(op2_), r1_, int_val(k2_), &r2_)) {                            \
       run_.set_int(32, r1_);                                                                        \
       run_.set_int(40, int_val(k2_));                                                               \
       sp = op1_args_ + 12;                                                                          \
@@ -492,10 +522,11 @@ struct FusedRun {
       NEXT;                                                                                         \
     }                                                                                               \
     COUNT_STEPS(2);                                                                                 \
-    const Descriptor k3_ = FUSED_CONST(constant3, op2_at_ + 4);                                     \
-    const Addr op3_at_ = op2_at_ + 2 + FUSED_CONST_SIZE(constant3);                                 \
+    const Descriptor k3_ = FUSED_CODE_CONST(constant3, code_, op2_ + 4);                            \
+    constexpr uint32_t op3_ = op2_ + 2 + FUSED_CONST_SIZE(constant3);                               \
+    const Addr op3_at_ = at_ + op3_;                                                                \
     int32_t r3_;                                                                                    \
-    if (!fused_arithmetic(mem.half(op3_at_), r2_, int_val(k3_), &r3_)) {                            \
+    if (!fused_arithmetic(code_.half(op3_), r2_, int_val(k3_), &r3_)) {                            \
       run_.set_int(32, r1_);                                                                        \
       run_.set_int(40, int_val(k2_));                                                               \
       run_.set_int(24, r2_);                                                                        \
