@@ -429,12 +429,13 @@ struct FusedRun {
     run_.set(40, null_desc());                                                                  \
     run_.set_var(48, inner_var_);                                                         \
     run_.set_int(56, int_val(k1_));                                                                          \
-    sp = op1_args_ + 20;                                                                        \
-    ipc = op1_at_;                                                                              \
     const Descriptor y_ = mem.desc(inner_var_);                                                 \
     int32_t r1_;                                                                                \
-    if (y_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(y_), int_val(k1_), &r1_)) \
+    if (y_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(y_), int_val(k1_), &r1_)) { \
+      sp = op1_args_ + 20;                                                                      \
+      ipc = op1_at_;                                                                            \
       NEXT;                                                                                     \
+    }                                                                                           \
     COUNT_STEPS(1);                                                                             \
     const Descriptor x_ = mem.desc(outer_var_);                                                 \
     int32_t r2_;                                                                                \
@@ -503,12 +504,13 @@ struct FusedRun {
     run_.set(32, null_desc());                                                                      \
     run_.set_var(40, var_);                                                                         \
     run_.set_int(48, int_val(k1_));                                                                 \
-    sp = op1_args_ + 20;                                                                            \
-    ipc = op1_at_;                                                                                  \
     const Descriptor x_ = mem.desc(var_);                                                           \
     int32_t r1_;                                                                                    \
-    if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(x_), int_val(k1_), &r1_)) \
+    if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(x_), int_val(k1_), &r1_)) { \
+      sp = op1_args_ + 20;                                                                          \
+      ipc = op1_at_;                                                                                \
       NEXT;                                                                                         \
+    }                                                                                               \
     COUNT_STEPS(2);                                                                                 \
     const Descriptor k2_ = FUSED_CODE_CONST(constant2, code_, op1_ + 4);                            \
     constexpr uint32_t op2_ = op1_ + 2 + FUSED_CONST_SIZE(constant2);                               \
