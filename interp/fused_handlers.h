@@ -256,10 +256,11 @@ struct FusedRun {
     const Addr body_ = at_ + FUSED_FRAME_SIZE_##V;                                                     \
     const Addr frame_ = sp + 4;                                                                        \
     const FusedRun run_{mem.at<uint8_t>(frame_)};                                                      \
-    run_.set_frame(0, FUSED_FRAME_TARGET(V, at_), efp, gfp, depth);                                    \
-    const FusedCode code_{mem.at<uint8_t>(body_)};                                                     \
-    const Addr var_ = FUSED_CODE_VAR((shape) / 2, code_, 4);                                           \
-    const Descriptor y_ = FUSED_CODE_CONST((shape) % 2, code_, 10);                                    \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                                                       \
+    constexpr uint32_t body_offset_ = FUSED_FRAME_SIZE_##V;                                            \
+    run_.set_frame(0, body_offset_ == 6u ? code_.word(2) : 0u, efp, gfp, depth);                       \
+    const Addr var_ = FUSED_CODE_VAR((shape) / 2, code_, body_offset_ + 4);                            \
+    const Descriptor y_ = FUSED_CODE_CONST((shape) % 2, code_, body_offset_ + 10);                     \
     ipc = body_ + 10 + FUSED_CONST_SIZE((shape) % 2);                                                  \
     COUNT_STEPS(4);                                                                                    \
     const Addr args_ = frame_ + 16;                                                                    \
@@ -294,8 +295,8 @@ struct FusedRun {
 // op's register writes and its dereferenced operand (which ends above the
 // stack top, out of reach of the next operator's traceback) are left to the
 // operator that follows, or to op's handler.
-#define FUSED_INNER_ARITHMETIC(constant, op, at, first)                             \
-  const FusedCode inner_code_{mem.base + static_cast<Addr>(at)};                    \
+#define FUSED_INNER_ARITHMETIC(constant, op, at, code_host, first)                  \
+  const FusedCode inner_code_{(code_host)};                                         \
   const Addr outer_var_ = FUSED_CODE_VAR(0, inner_code_, 4);                        \
   const Addr inner_var_ = FUSED_CODE_VAR(0, inner_code_, 12);                       \
   const Descriptor y_ = FUSED_CODE_CONST(constant, inner_code_, 18);                \
@@ -341,8 +342,8 @@ struct FusedRun {
 // The same sequence followed by assign, within a frame that is removed
 // next: the assignment's fast path without its result, ending with `ipc`
 // after the assign.
-#define FUSED_ASSIGN_BODY(constant, op, at, first)                                  \
-  FUSED_INNER_ARITHMETIC(constant, op, at, first);                                       \
+#define FUSED_ASSIGN_BODY(constant, op, at, code_host, first)                       \
+  FUSED_INNER_ARITHMETIC(constant, op, at, code_host, first);                                       \
   OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                     \
   FusedRun{FUSED_HOST(outer_var_)}.set_int(0, r_);                                  \
   sp = outer_args_ + 4
@@ -351,7 +352,7 @@ struct FusedRun {
 // starting at `at`: x op2 (y op1 k), both arithmetic, computed into `r2_`
 // (left in the result slot `outer_args_`, with `ipc` after op2).
 #define FUSED_EXPR2_BODY(constant, op1, op2, at)                             \
-  FUSED_INNER_ARITHMETIC(constant, op1, at, FUSED_HOST(sp + 4));                              \
+  FUSED_INNER_ARITHMETIC(constant, op1, at, FUSED_HOST(at), FUSED_HOST(sp + 4));                              \
   const Descriptor left_ = mem.desc(outer_var_);                             \
   if (left_.tag != TAG_INTEGER) goto op2;                                    \
   OPERATOR_ENTRY(op2, outer_args_);                                    \
@@ -471,7 +472,7 @@ struct FusedRun {
   fused_assign_##S##_##op : {                                                 \
     FUSED_CHECK(OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                                 \
-    FUSED_INNER_ARITHMETIC(constant, op, at_, FUSED_HOST(sp + 4));                           \
+    FUSED_INNER_ARITHMETIC(constant, op, at_, FUSED_HOST(at_), FUSED_HOST(sp + 4));                           \
     FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_);                         \
   }
 
@@ -564,12 +565,13 @@ struct FusedRun {
     const Addr outer_efp_ = efp, outer_gfp_ = gfp;                         \
     const Addr frame_ = sp + 4;                                            \
     const FusedRun frame_run_{mem.at<uint8_t>(frame_)};                    \
-    frame_run_.set_frame(0, mem.word(at_ + 2), efp, gfp, depth);           \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                           \
+    frame_run_.set_frame(0, code_.word(2), efp, gfp, depth);               \
     efp = frame_;                                                          \
     gfp = 0;                                                               \
     sp = frame_ + 12;                                                      \
     COUNT_STEPS(1);                                                        \
-    FUSED_ASSIGN_BODY(constant, op, at_ + 6, frame_run_.base + 16);        \
+    FUSED_ASSIGN_BODY(constant, op, at_ + 6, code_.base + 6, frame_run_.base + 16); \
     ipc += 2;                                                              \
     COUNT_STEPS(1);                                                        \
     if (uint64_t{outer_var_} + 8 > frame_) goto unframe;                   \
