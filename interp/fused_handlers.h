@@ -148,6 +148,14 @@ struct FusedRun {
   }
 };
 
+// `a`, which the compiler must hold until here: an address that only a
+// rare path needs is computed there, not held in a spilled register.
+#define FUSED_FROM(a) ({                \
+  Addr from_ = (a);                     \
+  asm("" : "+r"(from_));                \
+  from_;                                \
+})
+
 // The host address of the stack word `a` (a macro parameter named like
 // ArenaView::at would replace it).
 #define FUSED_HOST(a) (mem.base + static_cast<Addr>(a))
@@ -418,9 +426,8 @@ struct FusedRun {
     const Addr op1_at_ = at_ + op1_;                                                            \
     COUNT_STEPS(7);                                                                             \
     const Addr assign_args_ = sp + 4;                                                           \
-    const Addr op3_args_ = assign_args_ + 16;                                                   \
-    const Addr op2_args_ = op3_args_ + 8;                                                       \
-    const Addr op1_args_ = op2_args_ + 16;                                                      \
+    constexpr Addr op3_args_at_ = 16, op2_args_at_ = 24, op1_args_at_ = 40;                    \
+    const Addr op3_args_ = assign_args_ + op3_args_at_;                                         \
     const FusedRun run_{FUSED_HOST(assign_args_)};                                              \
     run_.set(0, null_desc());                                                                   \
     run_.set_var(8, target_);                                                             \
@@ -433,7 +440,7 @@ struct FusedRun {
     const Descriptor y_ = mem.desc(inner_var_);                                                 \
     int32_t r1_;                                                                                \
     if (y_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(y_), int_val(k1_), &r1_)) { \
-      sp = op1_args_ + 20;                                                                      \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                                                \
       ipc = op1_at_;                                                                            \
       NEXT;                                                                                     \
     }                                                                                           \
@@ -443,7 +450,7 @@ struct FusedRun {
     if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_ + 2), int_val(x_), r1_, &r2_)) { \
       run_.set(48, y_);                                                                         \
       run_.set_int(40, r1_);                                                              \
-      sp = op1_args_ + 4;                                                                       \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 4;                                                                \
       ipc = op1_at_ + 2;                                                                        \
       NEXT;                                                                                     \
     }                                                                                           \
@@ -457,7 +464,7 @@ struct FusedRun {
       run_.set_int(40, r1_);                                                              \
       run_.set_int(24, r2_);                                                              \
       run_.set_int(32, int_val(k2_));                                                                        \
-      sp = op2_args_ + 12;                                                                      \
+      sp = FUSED_FROM(assign_args_) + op2_args_at_ + 12;                                                                \
       ipc = op3_at_;                                                                            \
       NEXT;                                                                                     \
     }                                                                                           \
@@ -494,9 +501,8 @@ struct FusedRun {
     const Addr op1_at_ = at_ + op1_;                                                                \
     COUNT_STEPS(6);                                                                                 \
     const Addr assign_args_ = sp + 4;                                                               \
-    const Addr op3_args_ = assign_args_ + 16;                                                       \
-    const Addr op2_args_ = op3_args_ + 8;                                                           \
-    const Addr op1_args_ = op2_args_ + 8;                                                           \
+    constexpr Addr op3_args_at_ = 16, op2_args_at_ = 24, op1_args_at_ = 32;                        \
+    const Addr op3_args_ = assign_args_ + op3_args_at_;                                             \
     const FusedRun run_{FUSED_HOST(assign_args_)};                                                  \
     run_.set(0, null_desc());                                                                       \
     run_.set_var(8, target_);                                                                       \
@@ -508,7 +514,7 @@ struct FusedRun {
     const Descriptor x_ = mem.desc(var_);                                                           \
     int32_t r1_;                                                                                    \
     if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(x_), int_val(k1_), &r1_)) { \
-      sp = op1_args_ + 20;                                                                          \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                                                        \
       ipc = op1_at_;                                                                                \
       NEXT;                                                                                         \
     }                                                                                               \
@@ -520,7 +526,7 @@ struct FusedRun {
     if (!fused_arithmetic(code_.half(op2_), r1_, int_val(k2_), &r2_)) {                            \
       run_.set_int(32, r1_);                                                                        \
       run_.set_int(40, int_val(k2_));                                                               \
-      sp = op1_args_ + 12;                                                                          \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 12;                                                                        \
       ipc = op2_at_;                                                                                \
       NEXT;                                                                                         \
     }                                                                                               \
@@ -534,7 +540,7 @@ struct FusedRun {
       run_.set_int(40, int_val(k2_));                                                               \
       run_.set_int(24, r2_);                                                                        \
       run_.set_int(32, int_val(k3_));                                                               \
-      sp = op2_args_ + 12;                                                                          \
+      sp = FUSED_FROM(assign_args_) + op2_args_at_ + 12;                                                                        \
       ipc = op3_at_;                                                                                \
       NEXT;                                                                                         \
     }                                                                                               \
