@@ -192,22 +192,23 @@ struct FusedRun {
     goto fail;                              \
   } while (0)
 
-// A frame instruction at `ipc` right after a test whose frame at `frame`
-// has just been removed (a while loop's body): its frame goes to the same
-// place, and the words that frame_abs would write there after the failure
-// address (the saved registers and the depth) are those of the removed frame,
-// still in place.
-#define FUSED_FRAME_AGAIN(frame)                \
-  do {                                          \
-    if (mem.half(ipc) == OP_FRAME_ABS) {        \
-      COUNT_STEP();                             \
-      mem.set_word(frame, mem.word(ipc + 2));   \
-      efp = (frame);                            \
-      gfp = 0;                                  \
-      sp = (frame) + 12;                        \
-      ipc += 6;                                 \
-      NEXT;                                     \
-    }                                           \
+// A frame instruction at `ipc` (`next` bytes into the code `code`) right
+// after a test whose frame at `frame` (the stack run `run`) has just been
+// removed (a while loop's body): its frame goes to the same place, and the
+// words that frame_abs would write there after the failure address (the
+// saved registers and the depth) are those of the removed frame, still in
+// place.
+#define FUSED_FRAME_AGAIN(frame, run, code, next) \
+  do {                                            \
+    if ((code).half(next) == OP_FRAME_ABS) {      \
+      COUNT_STEP();                               \
+      (run).set_word(0, (code).word((next) + 2)); \
+      efp = (frame);                              \
+      gfp = 0;                                    \
+      sp = (frame) + 12;                          \
+      ipc += 6;                                   \
+      NEXT;                                       \
+    }                                             \
   } while (0)
 
 // push_null; local_var|arg_var
@@ -289,7 +290,7 @@ struct FusedRun {
     if (!integer_relation<op>(int_val(x_), int_val(y_))) FUSED_TEST_FAILS(V, at_);                     \
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
-    FUSED_FRAME_AGAIN(frame_);                                                                         \
+    FUSED_FRAME_AGAIN(frame_, run_, code_, body_offset_ + 12 + FUSED_CONST_SIZE((shape) % 2));         \
     FOLLOW(OP_JUMP_ABS, jump_abs);                                                                     \
     NEXT;                                                                                              \
   }
