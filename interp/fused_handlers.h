@@ -331,13 +331,13 @@ struct FusedRun {
 
 // The end of a fused assignment of the integer `value` to the variable
 // `var` through the argument array `args`, with `ipc` after the assign
-// instruction: the assignment's fast path, then the unframe after it or the
-// next instruction. The result (the variable) is not stored when an unframe
+// instruction (`next` bytes into the code `code`): the assignment's fast
+// path, then the unframe after it or the next instruction. The result (the variable) is not stored when an unframe
 // follows: that takes it off the stack, and a traceback reads only the
 // operands.
-#define FUSED_ASSIGN_FINISH(args, var, value)                   \
-  OPERATOR_ENTRY(OP_ASSIGN, args);                        \
-  const bool unframes_ = mem.half(ipc) == OP_UNFRAME;           \
+#define FUSED_ASSIGN_FINISH(args, var, value, code, next)       \
+  OPERATOR_ENTRY(OP_ASSIGN, args);                              \
+  const bool unframes_ = (code).half(next) == OP_UNFRAME;       \
   if (!unframes_) FusedRun{FUSED_HOST(args)}.set_var(0, var);          \
   FusedRun{FUSED_HOST(var)}.set_int(0, value);                         \
   sp = (args) + 4;                                              \
@@ -473,7 +473,7 @@ struct FusedRun {
     run_.set_int(16, r3_);                                                                \
     ipc = op3_at_ + 4;                                                                          \
     sp = op3_args_ + 4;                                                                         \
-    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_);                                            \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4);                           \
   }
 
 #define FUSED_ASSIGN_HANDLER(S, constant, index, op)                          \
@@ -481,7 +481,7 @@ struct FusedRun {
     FUSED_CHECK(OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                                 \
     FUSED_INNER_ARITHMETIC(constant, op, at_, FUSED_HOST(at_), FUSED_HOST(sp + 4));                           \
-    FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_);                         \
+    FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_, inner_code_, 20 + FUSED_CONST_SIZE(constant)); \
   }
 
 // push_null; local_var; push_null; push_null; push_null; local_var;
@@ -549,7 +549,7 @@ struct FusedRun {
     run_.set_int(16, r3_);                                                                          \
     ipc = op3_at_ + 4;                                                                              \
     sp = op3_args_ + 4;                                                                             \
-    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_);                                                \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4);                               \
   }
 #define FUSED_ASSIGN_CHAIN_HANDLERS(C1, constant1, C2, constant2)              \
   FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, K, 0)               \
