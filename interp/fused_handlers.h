@@ -18,6 +18,8 @@
 // made and removed as the frame and unframe instructions would.
 #pragma once
 
+#include <cstring>
+
 #include "interp/fast_ops.h"
 #include "interp/fused_code.h"
 #include "interp/invoke.h"
@@ -38,6 +40,28 @@
 // The value that push_int (kind 0) with its operand at `at`, or push_one (1), pushes.
 #define FUSED_CONST(kind, at) ((kind) == 0 ? int_desc(static_cast<int32_t>(mem.word(at))) : int_desc(1))
 #define FUSED_CONST_SIZE(kind) ((kind) == 0 ? 6u : 2u)
+
+// A fused sequence's code through one host pointer, so that the offsets of
+// its operands fold into the loads (the sequence lies wholly inside the code
+// area). FUSED_CODE_VAR and FUSED_CODE_CONST are FUSED_VAR and FUSED_CONST
+// for the operand at `offset`.
+struct FusedCode {
+  const uint8_t* base;
+  uint16_t half(uint32_t offset) const {
+    uint16_t h;
+    std::memcpy(&h, base + offset, 2);
+    return h;
+  }
+  uint32_t word(uint32_t offset) const {
+    uint32_t w;
+    std::memcpy(&w, base + offset, 4);
+    return w;
+  }
+};
+#define FUSED_CODE_VAR(kind, code, offset) \
+  (((kind) == 0 ? pfp + sizeof(ProcFrame) : abp + 8) + 8 * uint32_t{(code).half(offset)})
+#define FUSED_CODE_CONST(kind, code, offset) \
+  ((kind) == 0 ? int_desc(static_cast<int32_t>((code).word(offset))) : int_desc(1))
 
 // Pushes the three slots of a binary operator: the result slot, the variable
 // `var`, and the constant `y`. `args` receives the argument array.
@@ -89,6 +113,54 @@
     NEXT;                                                                   \
   } while (0)
 
+// The stack words from a sequence's first push on, through one host pointer,
+// as a frame is reached: the offsets of the pushes from the first fold into
+// the stores. The stores are volatile, so they reach memory in the order the
+// instructions would make them, which the compiler could otherwise change
+// once it sees that they do not overlap: a push that runs into the stack's
+// guard page faults with the stores before it made and none after it.
+using FusedWord = uint32_t __attribute__((aligned(1), may_alias));
+using FusedDouble = uint64_t __attribute__((aligned(1), may_alias));
+struct FusedRun {
+  uint8_t* base;
+  void set(uint32_t offset, Descriptor d) const {
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    *reinterpret_cast<volatile FusedDouble*>(base + offset) = bits;
+  }
+  void set_word(uint32_t offset, uint32_t w) const { *reinterpret_cast<volatile FusedWord*>(base + offset) = w; }
+  // A descriptor built here, by its two words, the value first (two
+  // immediate stores are cheaper than building it in a register). Only a
+  // slot that spans the end of a page can see the difference from one
+  // store, if its second word is on a page without access: that store
+  // faults first, and nothing is written, as with one store.
+  void set_parts(uint32_t offset, uint32_t tag, uint32_t val) const {
+    set_word(offset + 4, val);
+    set_word(offset, tag);
+  }
+  void set_var(uint32_t offset, Addr var) const { set_parts(offset, TAG_VAR, var); }
+  void set_int(uint32_t offset, int32_t i) const { set_parts(offset, TAG_INTEGER, static_cast<uint32_t>(i)); }
+  // An expression frame at `offset`, its words in order.
+  void set_frame(uint32_t offset, uint32_t failure, Addr expr, Addr gen, int32_t depth) const {
+    set_word(offset, failure);
+    set_word(offset + 4, expr);
+    set_word(offset + 8, gen);
+    set_word(offset + 12, static_cast<uint32_t>(depth));
+  }
+};
+
+// `a`, which the compiler must hold until here: an address that only a
+// rare path needs is computed there, not held in a spilled register.
+#define FUSED_FROM(a) ({                \
+  Addr from_ = (a);                     \
+  asm("" : "+r"(from_));                \
+  from_;                                \
+})
+
+// The host address of the stack word `a` (a macro parameter named like
+// ArenaView::at would replace it).
+#define FUSED_HOST(a) (mem.base + static_cast<Addr>(a))
+
 // The frame instructions that fused tests start with: frame (resolved) and
 // frame_nofail, by the size of the instruction. FUSED_FRAME_TARGET is the
 // failure address of the one at `where`.
@@ -134,6 +206,25 @@
       goto unframe_then_fail;                                                                \
     }                                                                                        \
     FUSED_TEST_FAILS(V, where);                                                              \
+  } while (0)
+
+// A frame instruction at `ipc` (`next` bytes into the code `code`) right
+// after a test whose frame at `frame` (the stack run `run`) has just been
+// removed (a while loop's body): its frame goes to the same place, and the
+// words that frame_abs would write there after the failure address (the
+// saved registers and the depth) are those of the removed frame, still in
+// place.
+#define FUSED_FRAME_AGAIN(frame, run, code, next) \
+  do {                                            \
+    if ((code).half(next) == OP_FRAME_ABS) {      \
+      COUNT_STEP();                               \
+      (run).set_word(0, (code).word((next) + 2)); \
+      efp = (frame);                              \
+      gfp = 0;                                    \
+      sp = (frame) + 12;                          \
+      ipc += 6;                                   \
+      NEXT;                                       \
+    }                                             \
   } while (0)
 
 // push_null; local_var|arg_var
@@ -188,67 +279,83 @@
                 FUSED_ARITHMETIC_COUNT);                                                               \
     const Addr at_ = ipc - 2;                                                                          \
     const Addr body_ = at_ + FUSED_FRAME_SIZE_##V;                                                     \
-    const Addr outer_efp_ = efp, outer_gfp_ = gfp;                                                     \
-    FUSED_PUSH_FRAME(V, at_);                                                                          \
-    const Addr var_ = FUSED_VAR((shape) / 2, body_ + 4);                                               \
-    const Descriptor y_ = FUSED_CONST((shape) % 2, body_ + 10);                                        \
+    const Addr frame_ = sp + 4;                                                                        \
+    const FusedRun run_{mem.at<uint8_t>(frame_)};                                                      \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                                                       \
+    constexpr uint32_t body_offset_ = FUSED_FRAME_SIZE_##V;                                            \
+    run_.set_frame(0, body_offset_ == 6u ? code_.word(2) : 0u, efp, gfp, depth);                       \
+    const Addr var_ = FUSED_CODE_VAR((shape) / 2, code_, body_offset_ + 4);                            \
+    const Descriptor y_ = FUSED_CODE_CONST((shape) % 2, code_, body_offset_ + 10);                     \
     ipc = body_ + 10 + FUSED_CONST_SIZE((shape) % 2);                                                  \
     COUNT_STEPS(4);                                                                                    \
-    FUSED_PUSH_OPERANDS(args_, var_, y_);                                                              \
+    const Addr args_ = frame_ + 16;                                                                    \
+    run_.set(16, null_desc());                                                                         \
+    run_.set_var(24, var_);                                                                      \
+    run_.set_int(32, int_val(y_));                                                                                  \
     const Descriptor x_ = mem.desc(var_);                                                              \
-    if (x_.tag != TAG_INTEGER) goto op;                                                                \
-    OPERATOR_ENTRY(op, args_);                                                                   \
-    mem.set_desc(args_ + 8, x_);                                                                       \
-    efp = outer_efp_;                                                                                  \
-    gfp = outer_gfp_;                                                                                  \
+    if (x_.tag != TAG_INTEGER) {                                                                       \
+      efp = frame_;                                                                                    \
+      gfp = 0;                                                                                         \
+      sp = args_ + 20;                                                                                 \
+      goto op;                                                                                         \
+    }                                                                                                  \
+    sp = args_ + 20;                                                                                   \
+    OPERATOR_ENTRY(op, args_);                                                                         \
+    run_.set(24, x_);                                                                                  \
     sp = frame_ - 4;                                                                                   \
     if (!integer_relation<op>(int_val(x_), int_val(y_))) FUSED_TEST_FAILS(V, at_);                     \
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
+    FUSED_FRAME_AGAIN(frame_, run_, code_, body_offset_ + 12 + FUSED_CONST_SIZE((shape) % 2));         \
     FOLLOW(OP_JUMP_ABS, jump_abs);                                                                     \
-    FOLLOW(OP_FRAME_ABS, frame_abs);                                                                   \
     NEXT;                                                                                              \
   }
 
 // push_null; local_var; push_null; local_var; push_int|push_one; op,
-// starting at `at`: the outer operator's argument array `outer_args_` with
+// starting at `at`, its first push at the host address `first` (the stack
+// top's next word): the outer operator's argument array `outer_args_` with
 // its result slot and the variable `outer_var_`, then `inner_var_ op k`
 // computed into `r_` (left in its own result slot, with `ipc` after op).
 // Anything but two integers and a result without error goes to op's handler.
 // op's register writes and its dereferenced operand (which ends above the
 // stack top, out of reach of the next operator's traceback) are left to the
 // operator that follows, or to op's handler.
-#define FUSED_INNER_ARITHMETIC(constant, op, at)                                    \
-  const Addr outer_var_ = FUSED_VAR(0, (at) + 4);                                   \
-  const Addr inner_var_ = FUSED_VAR(0, (at) + 12);                                  \
-  const Descriptor y_ = FUSED_CONST(constant, (at) + 18);                           \
+#define FUSED_INNER_ARITHMETIC(constant, op, at, code_host, first)                  \
+  const FusedCode inner_code_{(code_host)};                                         \
+  const Addr outer_var_ = FUSED_CODE_VAR(0, inner_code_, 4);                        \
+  const Addr inner_var_ = FUSED_CODE_VAR(0, inner_code_, 12);                       \
+  const Descriptor y_ = FUSED_CODE_CONST(constant, inner_code_, 18);                \
   ipc = (at) + 18 + FUSED_CONST_SIZE(constant);                                     \
   COUNT_STEPS(5);                                                                   \
   const Addr outer_args_ = sp + 4;                                                  \
-  mem.set_desc(outer_args_, null_desc());                                           \
-  mem.set_desc(outer_args_ + 8, var_desc(outer_var_));                              \
-  sp = outer_args_ + 12;                                                            \
-  FUSED_PUSH_OPERANDS(args_, inner_var_, y_);                                       \
+  const FusedRun inner_run_{(first)};                                               \
+  inner_run_.set(0, null_desc());                                                   \
+  inner_run_.set_var(8, outer_var_);                                          \
+  const Addr args_ = outer_args_ + 16;                                              \
+  inner_run_.set(16, null_desc());                                                  \
+  inner_run_.set_var(24, inner_var_);                                         \
+  inner_run_.set_int(32, int_val(y_));                                                           \
+  sp = args_ + 20;                                                                  \
   const Descriptor x_ = mem.desc(inner_var_);                                       \
   if (x_.tag != TAG_INTEGER) goto op;                                               \
   int32_t r_;                                                                       \
   if (!integer_arithmetic<op>(int_val(x_), int_val(y_), &r_)) goto op;              \
-  mem.set_desc(args_, int_desc(r_));                                                \
+  inner_run_.set_int(16, r_);                                                 \
   sp = args_ + 4;                                                                   \
   ipc += 2;                                                                         \
   COUNT_STEPS(1)
 
 // The end of a fused assignment of the integer `value` to the variable
 // `var` through the argument array `args`, with `ipc` after the assign
-// instruction: the assignment's fast path, then the unframe after it or the
-// next instruction. The result (the variable) is not stored when an unframe
+// instruction (`next` bytes into the code `code`): the assignment's fast
+// path, then the unframe after it or the next instruction. The result (the variable) is not stored when an unframe
 // follows: that takes it off the stack, and a traceback reads only the
 // operands.
-#define FUSED_ASSIGN_FINISH(args, var, value)                   \
-  OPERATOR_ENTRY(OP_ASSIGN, args);                        \
-  const bool unframes_ = mem.half(ipc) == OP_UNFRAME;           \
-  if (!unframes_) mem.set_desc(args, var_desc(var));            \
-  mem.set_desc(var, int_desc(value));                           \
+#define FUSED_ASSIGN_FINISH(args, var, value, code, next)       \
+  OPERATOR_ENTRY(OP_ASSIGN, args);                              \
+  const bool unframes_ = (code).half(next) == OP_UNFRAME;       \
+  if (!unframes_) FusedRun{FUSED_HOST(args)}.set_var(0, var);          \
+  FusedRun{FUSED_HOST(var)}.set_int(0, value);                         \
   sp = (args) + 4;                                              \
   if (unframes_) {                                              \
     COUNT_STEP();                                               \
@@ -260,17 +367,17 @@
 // The same sequence followed by assign, within a frame that is removed
 // next: the assignment's fast path without its result, ending with `ipc`
 // after the assign.
-#define FUSED_ASSIGN_BODY(constant, op, at)                                         \
-  FUSED_INNER_ARITHMETIC(constant, op, at);                                         \
+#define FUSED_ASSIGN_BODY(constant, op, at, code_host, first)                       \
+  FUSED_INNER_ARITHMETIC(constant, op, at, code_host, first);                                       \
   OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                     \
-  mem.set_desc(outer_var_, int_desc(r_));                                           \
+  FusedRun{FUSED_HOST(outer_var_)}.set_int(0, r_);                                  \
   sp = outer_args_ + 4
 
 // push_null; local_var; push_null; local_var; push_int|push_one; op1; op2
 // starting at `at`: x op2 (y op1 k), both arithmetic, computed into `r2_`
 // (left in the result slot `outer_args_`, with `ipc` after op2).
 #define FUSED_EXPR2_BODY(constant, op1, op2, at)                             \
-  FUSED_INNER_ARITHMETIC(constant, op1, at);                                 \
+  FUSED_INNER_ARITHMETIC(constant, op1, at, FUSED_HOST(at), FUSED_HOST(sp + 4));                              \
   const Descriptor left_ = mem.desc(outer_var_);                             \
   if (left_.tag != TAG_INTEGER) goto op2;                                    \
   OPERATOR_ENTRY(op2, outer_args_);                                    \
@@ -327,66 +434,70 @@
   fused_assign_of_##C##_##C2 : {                                                                \
     FUSED_CHECK(OPF_ASSIGN_OF + (constant) * 2 + (constant2));                                  \
     const Addr at_ = ipc - 2;                                                                   \
-    const Addr target_ = FUSED_VAR(0, at_ + 4);                                                 \
-    const Addr outer_var_ = FUSED_VAR(0, at_ + 14);                                             \
-    const Addr inner_var_ = FUSED_VAR(0, at_ + 22);                                             \
-    const Descriptor k1_ = FUSED_CONST(constant, at_ + 28);                                     \
-    const Addr op1_at_ = at_ + 26 + FUSED_CONST_SIZE(constant);                                 \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                                                \
+    const Addr target_ = FUSED_CODE_VAR(0, code_, 4);                                           \
+    const Addr outer_var_ = FUSED_CODE_VAR(0, code_, 14);                                       \
+    const Addr inner_var_ = FUSED_CODE_VAR(0, code_, 22);                                       \
+    const Descriptor k1_ = FUSED_CODE_CONST(constant, code_, 28);                               \
+    constexpr uint32_t op1_ = 26 + FUSED_CONST_SIZE(constant);                                  \
+    const Addr op1_at_ = at_ + op1_;                                                            \
     COUNT_STEPS(7);                                                                             \
     const Addr assign_args_ = sp + 4;                                                           \
-    const Addr op3_args_ = assign_args_ + 16;                                                   \
-    const Addr op2_args_ = op3_args_ + 8;                                                       \
-    const Addr op1_args_ = op2_args_ + 16;                                                      \
-    mem.set_desc(assign_args_, null_desc());                                                    \
-    mem.set_desc(assign_args_ + 8, var_desc(target_));                                          \
-    mem.set_desc(op3_args_, null_desc());                                                       \
-    mem.set_desc(op2_args_, null_desc());                                                       \
-    mem.set_desc(op2_args_ + 8, var_desc(outer_var_));                                          \
-    mem.set_desc(op1_args_, null_desc());                                                       \
-    mem.set_desc(op1_args_ + 8, var_desc(inner_var_));                                          \
-    mem.set_desc(op1_args_ + 16, k1_);                                                          \
-    sp = op1_args_ + 20;                                                                        \
-    ipc = op1_at_;                                                                              \
+    constexpr Addr op3_args_at_ = 16, op2_args_at_ = 24, op1_args_at_ = 40;                    \
+    const Addr op3_args_ = assign_args_ + op3_args_at_;                                         \
+    const FusedRun run_{FUSED_HOST(assign_args_)};                                              \
+    run_.set(0, null_desc());                                                                   \
+    run_.set_var(8, target_);                                                             \
+    run_.set(16, null_desc());                                                                  \
+    run_.set(24, null_desc());                                                                  \
+    run_.set_var(32, outer_var_);                                                         \
+    run_.set(40, null_desc());                                                                  \
+    run_.set_var(48, inner_var_);                                                         \
+    run_.set_int(56, int_val(k1_));                                                                          \
     const Descriptor y_ = mem.desc(inner_var_);                                                 \
     int32_t r1_;                                                                                \
-    if (y_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_), int_val(y_), int_val(k1_), &r1_)) \
+    if (y_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(y_), int_val(k1_), &r1_)) { \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                                                \
+      ipc = op1_at_;                                                                            \
       NEXT;                                                                                     \
+    }                                                                                           \
     COUNT_STEPS(1);                                                                             \
     const Descriptor x_ = mem.desc(outer_var_);                                                 \
     int32_t r2_;                                                                                \
-    if (x_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_ + 2), int_val(x_), r1_, &r2_)) { \
-      mem.set_desc(op1_args_ + 8, y_);                                                          \
-      mem.set_desc(op1_args_, int_desc(r1_));                                                   \
-      sp = op1_args_ + 4;                                                                       \
+    if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_ + 2), int_val(x_), r1_, &r2_)) { \
+      run_.set(48, y_);                                                                         \
+      run_.set_int(40, r1_);                                                              \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 4;                                                                \
       ipc = op1_at_ + 2;                                                                        \
       NEXT;                                                                                     \
     }                                                                                           \
     COUNT_STEPS(2);                                                                             \
-    const Descriptor k2_ = FUSED_CONST(constant2, op1_at_ + 6);                                 \
-    const Addr op3_at_ = op1_at_ + 4 + FUSED_CONST_SIZE(constant2);                             \
+    const Descriptor k2_ = FUSED_CODE_CONST(constant2, code_, op1_ + 6);                        \
+    constexpr uint32_t op3_ = op1_ + 4 + FUSED_CONST_SIZE(constant2);                           \
+    const Addr op3_at_ = at_ + op3_;                                                            \
     int32_t r3_;                                                                                \
-    if (!fused_arithmetic(mem.half(op3_at_), r2_, int_val(k2_), &r3_)) {                        \
-      mem.set_desc(op1_args_ + 8, y_);                                                          \
-      mem.set_desc(op1_args_, int_desc(r1_));                                                   \
-      mem.set_desc(op2_args_, int_desc(r2_));                                                   \
-      mem.set_desc(op2_args_ + 8, k2_);                                                         \
-      sp = op2_args_ + 12;                                                                      \
+    if (!fused_arithmetic(code_.half(op3_), r2_, int_val(k2_), &r3_)) {                        \
+      run_.set(48, y_);                                                                         \
+      run_.set_int(40, r1_);                                                              \
+      run_.set_int(24, r2_);                                                              \
+      run_.set_int(32, int_val(k2_));                                                                        \
+      sp = FUSED_FROM(assign_args_) + op2_args_at_ + 12;                                                                \
       ipc = op3_at_;                                                                            \
       NEXT;                                                                                     \
     }                                                                                           \
     COUNT_STEPS(2);                                                                             \
-    mem.set_desc(op3_args_, int_desc(r3_));                                                     \
+    run_.set_int(16, r3_);                                                                \
     ipc = op3_at_ + 4;                                                                          \
     sp = op3_args_ + 4;                                                                         \
-    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_);                                            \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4);                           \
   }
 
 #define FUSED_ASSIGN_HANDLER(S, constant, index, op)                          \
   fused_assign_##S##_##op : {                                                 \
     FUSED_CHECK(OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                                 \
-    FUSED_INNER_ARITHMETIC(constant, op, at_);                                \
-    FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_);                         \
+    FUSED_INNER_ARITHMETIC(constant, op, at_, FUSED_HOST(at_), FUSED_HOST(sp + 4));                           \
+    FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_, inner_code_, 20 + FUSED_CONST_SIZE(constant)); \
   }
 
 // push_null; local_var; push_null; push_null; push_null; local_var;
@@ -399,57 +510,62 @@
   fused_assign_chain_##C1##_##C2##_##C3 : {                                                         \
     FUSED_CHECK(OPF_ASSIGN_CHAIN + (constant1) * 4 + (constant2) * 2 + (constant3));                \
     const Addr at_ = ipc - 2;                                                                       \
-    const Addr target_ = FUSED_VAR(0, at_ + 4);                                                     \
-    const Addr var_ = FUSED_VAR(0, at_ + 16);                                                       \
-    const Descriptor k1_ = FUSED_CONST(constant1, at_ + 22);                                        \
-    const Addr op1_at_ = at_ + 20 + FUSED_CONST_SIZE(constant1);                                    \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                                                    \
+    const Addr target_ = FUSED_CODE_VAR(0, code_, 4);                                               \
+    const Addr var_ = FUSED_CODE_VAR(0, code_, 16);                                                 \
+    const Descriptor k1_ = FUSED_CODE_CONST(constant1, code_, 22);                                  \
+    constexpr uint32_t op1_ = 20 + FUSED_CONST_SIZE(constant1);                                     \
+    const Addr op1_at_ = at_ + op1_;                                                                \
     COUNT_STEPS(6);                                                                                 \
     const Addr assign_args_ = sp + 4;                                                               \
-    const Addr op3_args_ = assign_args_ + 16;                                                       \
-    const Addr op2_args_ = op3_args_ + 8;                                                           \
-    const Addr op1_args_ = op2_args_ + 8;                                                           \
-    mem.set_desc(assign_args_, null_desc());                                                        \
-    mem.set_desc(assign_args_ + 8, var_desc(target_));                                              \
-    mem.set_desc(op3_args_, null_desc());                                                           \
-    mem.set_desc(op2_args_, null_desc());                                                           \
-    mem.set_desc(op1_args_, null_desc());                                                           \
-    mem.set_desc(op1_args_ + 8, var_desc(var_));                                                    \
-    mem.set_desc(op1_args_ + 16, k1_);                                                              \
-    sp = op1_args_ + 20;                                                                            \
-    ipc = op1_at_;                                                                                  \
+    constexpr Addr op3_args_at_ = 16, op2_args_at_ = 24, op1_args_at_ = 32;                        \
+    const Addr op3_args_ = assign_args_ + op3_args_at_;                                             \
+    const FusedRun run_{FUSED_HOST(assign_args_)};                                                  \
+    run_.set(0, null_desc());                                                                       \
+    run_.set_var(8, target_);                                                                       \
+    run_.set(16, null_desc());                                                                      \
+    run_.set(24, null_desc());                                                                      \
+    run_.set(32, null_desc());                                                                      \
+    run_.set_var(40, var_);                                                                         \
+    run_.set_int(48, int_val(k1_));                                                                 \
     const Descriptor x_ = mem.desc(var_);                                                           \
     int32_t r1_;                                                                                    \
-    if (x_.tag != TAG_INTEGER || !fused_arithmetic(mem.half(op1_at_), int_val(x_), int_val(k1_), &r1_)) \
+    if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(x_), int_val(k1_), &r1_)) { \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                                                        \
+      ipc = op1_at_;                                                                                \
       NEXT;                                                                                         \
+    }                                                                                               \
     COUNT_STEPS(2);                                                                                 \
-    const Descriptor k2_ = FUSED_CONST(constant2, op1_at_ + 4);                                     \
-    const Addr op2_at_ = op1_at_ + 2 + FUSED_CONST_SIZE(constant2);                                 \
+    const Descriptor k2_ = FUSED_CODE_CONST(constant2, code_, op1_ + 4);                            \
+    constexpr uint32_t op2_ = op1_ + 2 + FUSED_CONST_SIZE(constant2);                               \
+    const Addr op2_at_ = at_ + op2_;                                                                \
     int32_t r2_;                                                                                    \
-    if (!fused_arithmetic(mem.half(op2_at_), r1_, int_val(k2_), &r2_)) {                            \
-      mem.set_desc(op1_args_, int_desc(r1_));                                                       \
-      mem.set_desc(op1_args_ + 8, k2_);                                                             \
-      sp = op1_args_ + 12;                                                                          \
+    if (!fused_arithmetic(code_.half(op2_), r1_, int_val(k2_), &r2_)) {                            \
+      run_.set_int(32, r1_);                                                                        \
+      run_.set_int(40, int_val(k2_));                                                               \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 12;                                                                        \
       ipc = op2_at_;                                                                                \
       NEXT;                                                                                         \
     }                                                                                               \
     COUNT_STEPS(2);                                                                                 \
-    const Descriptor k3_ = FUSED_CONST(constant3, op2_at_ + 4);                                     \
-    const Addr op3_at_ = op2_at_ + 2 + FUSED_CONST_SIZE(constant3);                                 \
+    const Descriptor k3_ = FUSED_CODE_CONST(constant3, code_, op2_ + 4);                            \
+    constexpr uint32_t op3_ = op2_ + 2 + FUSED_CONST_SIZE(constant3);                               \
+    const Addr op3_at_ = at_ + op3_;                                                                \
     int32_t r3_;                                                                                    \
-    if (!fused_arithmetic(mem.half(op3_at_), r2_, int_val(k3_), &r3_)) {                            \
-      mem.set_desc(op1_args_, int_desc(r1_));                                                       \
-      mem.set_desc(op1_args_ + 8, k2_);                                                             \
-      mem.set_desc(op2_args_, int_desc(r2_));                                                       \
-      mem.set_desc(op2_args_ + 8, k3_);                                                             \
-      sp = op2_args_ + 12;                                                                          \
+    if (!fused_arithmetic(code_.half(op3_), r2_, int_val(k3_), &r3_)) {                            \
+      run_.set_int(32, r1_);                                                                        \
+      run_.set_int(40, int_val(k2_));                                                               \
+      run_.set_int(24, r2_);                                                                        \
+      run_.set_int(32, int_val(k3_));                                                               \
+      sp = FUSED_FROM(assign_args_) + op2_args_at_ + 12;                                                                        \
       ipc = op3_at_;                                                                                \
       NEXT;                                                                                         \
     }                                                                                               \
     COUNT_STEPS(2);                                                                                 \
-    mem.set_desc(op3_args_, int_desc(r3_));                                                         \
+    run_.set_int(16, r3_);                                                                          \
     ipc = op3_at_ + 4;                                                                              \
     sp = op3_args_ + 4;                                                                             \
-    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_);                                                \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4);                               \
   }
 #define FUSED_ASSIGN_CHAIN_HANDLERS(C1, constant1, C2, constant2)              \
   FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, K, 0)               \
@@ -470,9 +586,15 @@
     FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                              \
     const Addr outer_efp_ = efp, outer_gfp_ = gfp;                         \
-    FUSED_PUSH_FRAME(FRAME, at_);                                          \
+    const Addr frame_ = sp + 4;                                            \
+    const FusedRun frame_run_{mem.at<uint8_t>(frame_)};                    \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                           \
+    frame_run_.set_frame(0, code_.word(2), efp, gfp, depth);               \
+    efp = frame_;                                                          \
+    gfp = 0;                                                               \
+    sp = frame_ + 12;                                                      \
     COUNT_STEPS(1);                                                        \
-    FUSED_ASSIGN_BODY(constant, op, at_ + 6);                              \
+    FUSED_ASSIGN_BODY(constant, op, at_ + 6, code_.base + 6, frame_run_.base + 16); \
     ipc += 2;                                                              \
     COUNT_STEPS(1);                                                        \
     if (uint64_t{outer_var_} + 8 > frame_) goto unframe;                   \
