@@ -63,15 +63,6 @@ struct FusedCode {
 #define FUSED_CODE_CONST(kind, code, offset) \
   ((kind) == 0 ? int_desc(static_cast<int32_t>((code).word(offset))) : int_desc(1))
 
-// Pushes the three slots of a binary operator: the result slot, the variable
-// `var`, and the constant `y`. `args` receives the argument array.
-#define FUSED_PUSH_OPERANDS(args, var, y) \
-  const Addr args = sp + 4;               \
-  mem.set_desc(args, null_desc());        \
-  mem.set_desc(args + 8, var_desc(var));  \
-  mem.set_desc(args + 16, y);             \
-  sp = args + 20
-
 // What an operator's handler records before its fast path (what a report
 // about the operator reads); the loop's own operator handlers use it too.
 #define OPERATOR_ENTRY(op, args) \
@@ -91,7 +82,7 @@ struct FusedCode {
       int32_t r_;                                                           \
       if (!integer_arithmetic<op>(int_val(x_), int_val(y), &r_)) goto op;   \
       if (mem.half(ipc) == OP_CALL && mem.word(ipc + 2) < (1u << 29)) {     \
-        mem.set_desc(args, int_desc(r_));                                   \
+        FusedRun{FUSED_HOST(args)}.set_int(0, r_);                          \
         sp = (args) + 4;                                                    \
         COUNT_STEP();                                                       \
         ipc += 2;                                                           \
@@ -241,12 +232,17 @@ struct FusedRun {
 #define FUSED_BINOP_HANDLER(S, shape, index, op)                  \
   fused_binop_##S##_##op : {                                      \
     FUSED_CHECK(OPF_BINOP + (shape) * FUSED_BINOP_COUNT + (index)); \
-    const Addr at_ = ipc - 2;                                     \
-    const Addr var_ = FUSED_VAR((shape) / 2, at_ + 4);            \
-    const Descriptor y_ = FUSED_CONST((shape) % 2, at_ + 10);     \
-    ipc = at_ + 10 + FUSED_CONST_SIZE((shape) % 2);               \
+    const FusedCode code_{mem.at<uint8_t>(ipc - 2)};              \
+    const Addr var_ = FUSED_CODE_VAR((shape) / 2, code_, 4);      \
+    const Descriptor y_ = FUSED_CODE_CONST((shape) % 2, code_, 10); \
+    ipc += 8 + FUSED_CONST_SIZE((shape) % 2);                     \
     COUNT_STEPS(3);                                               \
-    FUSED_PUSH_OPERANDS(args_, var_, y_);                         \
+    const Addr args_ = sp + 4;                                    \
+    const FusedRun run_{FUSED_HOST(args_)};                       \
+    run_.set(0, null_desc());                                     \
+    run_.set_var(8, var_);                                        \
+    run_.set_int(16, int_val(y_));                                \
+    sp = args_ + 20;                                              \
     FUSED_OPERATE(op, args_, mem.desc(var_), y_);                 \
   }
 
