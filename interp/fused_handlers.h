@@ -268,7 +268,9 @@ struct FusedRun {
 // comparison; unframe. The frame's words stay intact to the end (nothing
 // here stores below the operands), so the frame is removed from the
 // registers saved here. The comparison's result is not stored: its slot
-// ends above the stack top, and a traceback reads only the operands.
+// ends above the stack top, and a traceback reads only the operands. A frame
+// instruction that follows, or one at the failure address (the statement
+// after a procedure's first test, say), reuses the removed frame's words.
 #define FUSED_TEST_HANDLER(V, S, shape, index, op)                                                     \
   fused_test_##V##_##S##_##op : {                                                                      \
     FUSED_CHECK(FUSED_TEST_BASE_##V + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) - \
@@ -299,7 +301,13 @@ struct FusedRun {
     OPERATOR_ENTRY(op, args_);                                                                         \
     run_.set(24, x_);                                                                                  \
     sp = frame_ - 4;                                                                                   \
-    if (!integer_relation<op>(int_val(x_), int_val(y_))) FUSED_TEST_FAILS(V, at_);                     \
+    if (!integer_relation<op>(int_val(x_), int_val(y_))) {                                             \
+      if constexpr (body_offset_ == 6u) {                                                              \
+        ipc = code_.word(2);                                                                           \
+        FUSED_FRAME_AGAIN(frame_, run_, FusedCode{mem.at<uint8_t>(ipc)}, 0);                           \
+      }                                                                                                \
+      FUSED_TEST_FAILS(V, at_);                                                                        \
+    }                                                                                                  \
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
     FUSED_FRAME_AGAIN(frame_, run_, code_, body_offset_ + 12 + FUSED_CONST_SIZE((shape) % 2));         \
