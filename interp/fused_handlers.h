@@ -63,15 +63,6 @@ struct FusedCode {
 #define FUSED_CODE_CONST(kind, code, offset) \
   ((kind) == 0 ? int_desc(static_cast<int32_t>((code).word(offset))) : int_desc(1))
 
-// Pushes the three slots of a binary operator: the result slot, the variable
-// `var`, and the constant `y`. `args` receives the argument array.
-#define FUSED_PUSH_OPERANDS(args, var, y) \
-  const Addr args = sp + 4;               \
-  mem.set_desc(args, null_desc());        \
-  mem.set_desc(args + 8, var_desc(var));  \
-  mem.set_desc(args + 16, y);             \
-  sp = args + 20
-
 // What an operator's handler records before its fast path (what a report
 // about the operator reads); the loop's own operator handlers use it too.
 #define OPERATOR_ENTRY(op, args) \
@@ -91,7 +82,7 @@ struct FusedCode {
       int32_t r_;                                                           \
       if (!integer_arithmetic<op>(int_val(x_), int_val(y), &r_)) goto op;   \
       if (mem.half(ipc) == OP_CALL && mem.word(ipc + 2) < (1u << 29)) {     \
-        mem.set_desc(args, int_desc(r_));                                   \
+        FusedRun{FUSED_HOST(args)}.set_int(0, r_);                          \
         sp = (args) + 4;                                                    \
         COUNT_STEP();                                                       \
         ipc += 2;                                                           \
@@ -241,12 +232,17 @@ struct FusedRun {
 #define FUSED_BINOP_HANDLER(S, shape, index, op)                  \
   fused_binop_##S##_##op : {                                      \
     FUSED_CHECK(OPF_BINOP + (shape) * FUSED_BINOP_COUNT + (index)); \
-    const Addr at_ = ipc - 2;                                     \
-    const Addr var_ = FUSED_VAR((shape) / 2, at_ + 4);            \
-    const Descriptor y_ = FUSED_CONST((shape) % 2, at_ + 10);     \
-    ipc = at_ + 10 + FUSED_CONST_SIZE((shape) % 2);               \
+    const FusedCode code_{mem.at<uint8_t>(ipc - 2)};              \
+    const Addr var_ = FUSED_CODE_VAR((shape) / 2, code_, 4);      \
+    const Descriptor y_ = FUSED_CODE_CONST((shape) % 2, code_, 10); \
+    ipc += 8 + FUSED_CONST_SIZE((shape) % 2);                     \
     COUNT_STEPS(3);                                               \
-    FUSED_PUSH_OPERANDS(args_, var_, y_);                         \
+    const Addr args_ = sp + 4;                                    \
+    const FusedRun run_{FUSED_HOST(args_)};                       \
+    run_.set(0, null_desc());                                     \
+    run_.set_var(8, var_);                                        \
+    run_.set_int(16, int_val(y_));                                \
+    sp = args_ + 20;                                              \
     FUSED_OPERATE(op, args_, mem.desc(var_), y_);                 \
   }
 
@@ -272,7 +268,9 @@ struct FusedRun {
 // comparison; unframe. The frame's words stay intact to the end (nothing
 // here stores below the operands), so the frame is removed from the
 // registers saved here. The comparison's result is not stored: its slot
-// ends above the stack top, and a traceback reads only the operands.
+// ends above the stack top, and a traceback reads only the operands. A frame
+// instruction that follows, or one at the failure address (the statement
+// after a procedure's first test, say), reuses the removed frame's words.
 #define FUSED_TEST_HANDLER(V, S, shape, index, op)                                                     \
   fused_test_##V##_##S##_##op : {                                                                      \
     FUSED_CHECK(FUSED_TEST_BASE_##V + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) - \
@@ -303,7 +301,13 @@ struct FusedRun {
     OPERATOR_ENTRY(op, args_);                                                                         \
     run_.set(24, x_);                                                                                  \
     sp = frame_ - 4;                                                                                   \
-    if (!integer_relation<op>(int_val(x_), int_val(y_))) FUSED_TEST_FAILS(V, at_);                     \
+    if (!integer_relation<op>(int_val(x_), int_val(y_))) {                                             \
+      if constexpr (body_offset_ == 6u) {                                                              \
+        ipc = code_.word(2);                                                                           \
+        FUSED_FRAME_AGAIN(frame_, run_, FusedCode{mem.at<uint8_t>(ipc)}, 0);                           \
+      }                                                                                                \
+      FUSED_TEST_FAILS(V, at_);                                                                        \
+    }                                                                                                  \
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
     FUSED_FRAME_AGAIN(frame_, run_, code_, body_offset_ + 12 + FUSED_CONST_SIZE((shape) % 2));         \

@@ -287,7 +287,7 @@ int interp(int kind, Addr args) {
         mem.set_desc(operator_args, int_desc(result));                                         \
         sp = operator_args + 4;                                                                \
         FOLLOW(OP_ASSIGN, OP_ASSIGN);                                                          \
-        if constexpr (code == OP_ADD) FOLLOW(OP_PROC_RETURN, OP_PROC_RETURN);                  \
+        if constexpr (code == OP_ADD) FOLLOW(OP_PROC_RETURN, return_value);                    \
         NEXT;                                                                                  \
       }                                                                                        \
     }                                                                                          \
@@ -744,10 +744,16 @@ return_argument : {
   if (CALL_TRACING()) NEXT;
   COUNT_STEP();
   COUNT_STEP();
-  const Addr slot0 = abp;
-  const Addr var = slot0 + 8 + 8 * (mem.word(ipc + 2) & 0xFFFF);
+  const Addr var = abp + 8 + 8 * (mem.word(ipc + 2) & 0xFFFF);
   ipc += 8;
   PUSH(var_desc(var));
+  goto return_pushed_argument;
+}
+// proc_return (`ipc` after it) of the argument variable that arg_var has
+// just pushed, while nothing is traced.
+return_pushed_argument : {
+  const Addr slot0 = abp;
+  const Addr var = mem.word(sp);
   if (var >= vm.current_coexpr.val && var <= sp)
     mem.set_desc(slot0, mem.desc(var));
   else
@@ -800,7 +806,8 @@ OP_DROP : {
   NEXT;
 }
 
-OP_PROC_RETURN : {
+OP_PROC_RETURN:
+proc_return : {
   const Addr slot0 = abp;
   Descriptor* const result_slot = mem.at<Descriptor>(slot0);
   const Addr proc = result_slot->val;
@@ -826,6 +833,16 @@ OP_PROC_RETURN : {
     SAVE();
     trace_return(proc, mem.desc(slot0));
   }
+  goto proc_return_depth_test;
+}
+// proc_return (`ipc` after it) of the value on the stack top, which is no
+// variable: the general return's work when nothing is traced.
+return_value : {
+  if (CALL_TRACING()) goto proc_return;
+  mem.set_desc(abp, TOP());
+  vm.ipc = ipc;
+  vm.stack_top = sp;
+  vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
   goto proc_return_depth_test;
 }
 proc_return_depth_test : {
@@ -940,7 +957,12 @@ arg_var : {
   const uint32_t n = OPERAND() & 0xFFFF;
   PUSH(var_desc(abp + 8 + 8 * n));
   FOLLOW(OP_PUSH_INT, push_int);
-  FOLLOW(OP_PROC_RETURN, OP_PROC_RETURN);
+  if (mem.half(ipc) == OP_PROC_RETURN) {
+    COUNT_STEP();
+    ipc += 2;
+    if (CALL_TRACING()) goto proc_return;
+    goto return_pushed_argument;
+  }
   NEXT;
 }
 
