@@ -633,25 +633,27 @@ struct FusedRun {
                 fused_binop_index(comparison) - FUSED_ARITHMETIC_COUNT);                                  \
   FUSED_TEST_OF_CHECKED_LABEL_##V(arithmetic, comparison)                                                 \
     const Addr at_ = ipc - 2;                                                                             \
-    const Addr body_ = at_ + FUSED_FRAME_SIZE_##V;                                                        \
     const Addr frame_ = sp + 4;                                                                           \
-    const Addr var_ = FUSED_VAR(0, body_ + 6);                                                            \
-    if (uint64_t{var_} + 8 <= frame_ && uint64_t{frame_} + 48 <= stack_end()) {                           \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                                                          \
+    constexpr uint32_t body_offset_ = FUSED_FRAME_SIZE_##V;                                               \
+    const Addr var_ = FUSED_CODE_VAR(0, code_, body_offset_ + 6);                                         \
+    if (uint64_t{var_} + 8 <= frame_ && uint64_t{frame_} + 48 <= room_end) {                                \
       const Descriptor x_ = mem.desc(var_);                                                               \
       int32_t r_;                                                                                         \
       if (x_.tag == TAG_INTEGER &&                                                                        \
-          integer_arithmetic<arithmetic>(int_val(x_), static_cast<int32_t>(mem.word(body_ + 12)), &r_)) {  \
-        const Descriptor k_ = FUSED_CONST(0, body_ + 20);                                                 \
+          integer_arithmetic<arithmetic>(int_val(x_), static_cast<int32_t>(code_.word(body_offset_ + 12)), &r_)) { \
+        const int32_t k_ = static_cast<int32_t>(code_.word(body_offset_ + 20));                           \
         const Addr test_args_ = frame_ + 16;                                                              \
-        mem.set_desc(test_args_ + 8, int_desc(r_));                                                       \
-        mem.set_desc(test_args_ + 16, k_);                                                                \
-        ipc = body_ + 26;                                                                                 \
+        const FusedRun run_{FUSED_HOST(test_args_)};                                                      \
+        run_.set_int(8, r_);                                                                              \
+        run_.set_int(16, k_);                                                                             \
+        ipc = at_ + body_offset_ + 26;                                                                    \
         COUNT_STEPS(7);                                                                                   \
         vm.trace_args = test_args_;                                                                       \
         vm.last_opcode = (comparison);                                                                    \
         vm.ipc = ipc;                                                                                     \
         vm.stack_top = test_args_ + 20;                                                                   \
-        if (!integer_relation<comparison>(r_, int_val(k_))) FUSED_TEST_OF_FAILS(V, at_);                  \
+        if (!integer_relation<comparison>(r_, k_)) FUSED_TEST_OF_FAILS(V, at_);                           \
         ipc += 2;                                                                                         \
         COUNT_STEPS(1);                                                                                   \
         FOLLOW(OP_JUMP_ABS, jump_abs);                                                                    \

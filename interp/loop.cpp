@@ -172,6 +172,9 @@ int interp(int kind, Addr args) {
   range_stack[0].args = 0u - 32;
   RangeLevel* const ranges = range_stack + 1;
   RangeLevel* range_end = ranges;  // just past the innermost range
+  // The end of the running co-expression's stack, which stays the same while
+  // this call of the loop runs (each co-expression runs its own calls of it).
+  const uint64_t room_end = stack_end();
 
 #define SAVE() (vm.ipc = ipc, vm.stack_top = sp, vm.expr_frame = efp, vm.gen_frame = gfp)
 #define RELOAD()                                                                                 \
