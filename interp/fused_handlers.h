@@ -350,8 +350,9 @@ struct FusedRun {
 // instruction (`next` bytes into the code `code`): the assignment's fast
 // path, then the unframe after it or the next instruction. The result (the variable) is not stored when an unframe
 // follows: that takes it off the stack, and a traceback reads only the
-// operands.
-#define FUSED_ASSIGN_FINISH(args, var, value, code, next)       \
+// operands. With `to_fail`, an unframe followed by fail (the end of an
+// every loop's body) goes on at once in unframe_then_fail.
+#define FUSED_ASSIGN_FINISH(args, var, value, code, next, to_fail)  \
   OPERATOR_ENTRY(OP_ASSIGN, args);                              \
   const bool unframes_ = (code).half(next) == OP_UNFRAME;       \
   if (!unframes_) FusedRun{FUSED_HOST(args)}.set_var(0, var);          \
@@ -360,6 +361,9 @@ struct FusedRun {
   if (unframes_) {                                              \
     COUNT_STEP();                                               \
     ipc += 2;                                                   \
+    if constexpr (to_fail) {                                    \
+      if ((code).half((next) + 2) == OP_FAIL) goto unframe_then_fail; \
+    }                                                           \
     goto unframe;                                               \
   }                                                             \
   NEXT
@@ -489,7 +493,7 @@ struct FusedRun {
     run_.set_int(16, r3_);                                                                \
     ipc = op3_at_ + 4;                                                                          \
     sp = op3_args_ + 4;                                                                         \
-    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4);                           \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4, false);                           \
   }
 
 #define FUSED_ASSIGN_HANDLER(S, constant, index, op)                          \
@@ -497,7 +501,7 @@ struct FusedRun {
     FUSED_CHECK(OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                                 \
     FUSED_INNER_ARITHMETIC(constant, op, at_, FUSED_HOST(at_), FUSED_HOST(sp + 4));                           \
-    FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_, inner_code_, 20 + FUSED_CONST_SIZE(constant)); \
+    FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_, inner_code_, 20 + FUSED_CONST_SIZE(constant), true); \
   }
 
 // push_null; local_var; push_null; push_null; push_null; local_var;
@@ -565,7 +569,7 @@ struct FusedRun {
     run_.set_int(16, r3_);                                                                          \
     ipc = op3_at_ + 4;                                                                              \
     sp = op3_args_ + 4;                                                                             \
-    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4);                               \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4, false);                               \
   }
 #define FUSED_ASSIGN_CHAIN_HANDLERS(C1, constant1, C2, constant2)              \
   FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, K, 0)               \
