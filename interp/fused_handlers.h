@@ -354,8 +354,9 @@ struct FusedRun {
 // instruction (`next` bytes into the code `code`): the assignment's fast
 // path, then the unframe after it or the next instruction. The result (the variable) is not stored when an unframe
 // follows: that takes it off the stack, and a traceback reads only the
-// operands.
-#define FUSED_ASSIGN_FINISH(args, var, value, code, next)       \
+// operands. With `to_fail`, an unframe followed by fail (the end of an
+// every loop's body) goes on at once in unframe_then_fail.
+#define FUSED_ASSIGN_FINISH(args, var, value, code, next, to_fail)  \
   OPERATOR_ENTRY(OP_ASSIGN, args);                              \
   const bool unframes_ = (code).half(next) == OP_UNFRAME;       \
   if (!unframes_) FusedRun{FUSED_HOST(args)}.set_var(0, var);          \
@@ -364,6 +365,9 @@ struct FusedRun {
   if (unframes_) {                                              \
     COUNT_STEP();                                               \
     ipc += 2;                                                   \
+    if constexpr (to_fail) {                                    \
+      if ((code).half((next) + 2) == OP_FAIL) goto unframe_then_fail; \
+    }                                                           \
     goto unframe;                                               \
   }                                                             \
   NEXT
@@ -493,7 +497,7 @@ struct FusedRun {
     run_.set_int(16, r3_);                                                                \
     ipc = op3_at_ + 4;                                                                          \
     sp = op3_args_ + 4;                                                                         \
-    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4);                           \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4, false);                           \
   }
 
 #define FUSED_ASSIGN_HANDLER(S, constant, index, op)                          \
@@ -501,7 +505,7 @@ struct FusedRun {
     FUSED_CHECK(OPF_ASSIGN + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
     const Addr at_ = ipc - 2;                                                 \
     FUSED_INNER_ARITHMETIC(constant, op, at_, FUSED_HOST(at_), FUSED_HOST(sp + 4));                           \
-    FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_, inner_code_, 20 + FUSED_CONST_SIZE(constant)); \
+    FUSED_ASSIGN_FINISH(outer_args_, outer_var_, r_, inner_code_, 20 + FUSED_CONST_SIZE(constant), true); \
   }
 
 // push_null; local_var; push_null; push_null; push_null; local_var;
@@ -569,7 +573,7 @@ struct FusedRun {
     run_.set_int(16, r3_);                                                                          \
     ipc = op3_at_ + 4;                                                                              \
     sp = op3_args_ + 4;                                                                             \
-    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4);                               \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4, false);                               \
   }
 #define FUSED_ASSIGN_CHAIN_HANDLERS(C1, constant1, C2, constant2)              \
   FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, K, 0)               \
@@ -637,25 +641,27 @@ struct FusedRun {
                 fused_binop_index(comparison) - FUSED_ARITHMETIC_COUNT);                                  \
   FUSED_TEST_OF_CHECKED_LABEL_##V(arithmetic, comparison)                                                 \
     const Addr at_ = ipc - 2;                                                                             \
-    const Addr body_ = at_ + FUSED_FRAME_SIZE_##V;                                                        \
     const Addr frame_ = sp + 4;                                                                           \
-    const Addr var_ = FUSED_VAR(0, body_ + 6);                                                            \
-    if (uint64_t{var_} + 8 <= frame_ && uint64_t{frame_} + 48 <= stack_end()) {                           \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                                                          \
+    constexpr uint32_t body_offset_ = FUSED_FRAME_SIZE_##V;                                               \
+    const Addr var_ = FUSED_CODE_VAR(0, code_, body_offset_ + 6);                                         \
+    if (uint64_t{var_} + 8 <= frame_ && uint64_t{frame_} + 48 <= room_end) {                                \
       const Descriptor x_ = mem.desc(var_);                                                               \
       int32_t r_;                                                                                         \
       if (x_.tag == TAG_INTEGER &&                                                                        \
-          integer_arithmetic<arithmetic>(int_val(x_), static_cast<int32_t>(mem.word(body_ + 12)), &r_)) {  \
-        const Descriptor k_ = FUSED_CONST(0, body_ + 20);                                                 \
+          integer_arithmetic<arithmetic>(int_val(x_), static_cast<int32_t>(code_.word(body_offset_ + 12)), &r_)) { \
+        const int32_t k_ = static_cast<int32_t>(code_.word(body_offset_ + 20));                           \
         const Addr test_args_ = frame_ + 16;                                                              \
-        mem.set_desc(test_args_ + 8, int_desc(r_));                                                       \
-        mem.set_desc(test_args_ + 16, k_);                                                                \
-        ipc = body_ + 26;                                                                                 \
+        const FusedRun run_{FUSED_HOST(test_args_)};                                                      \
+        run_.set_int(8, r_);                                                                              \
+        run_.set_int(16, k_);                                                                             \
+        ipc = at_ + body_offset_ + 26;                                                                    \
         COUNT_STEPS(7);                                                                                   \
         vm.trace_args = test_args_;                                                                       \
         vm.last_opcode = (comparison);                                                                    \
         vm.ipc = ipc;                                                                                     \
         vm.stack_top = test_args_ + 20;                                                                   \
-        if (!integer_relation<comparison>(r_, int_val(k_))) FUSED_TEST_OF_FAILS(V, at_);                  \
+        if (!integer_relation<comparison>(r_, k_)) FUSED_TEST_OF_FAILS(V, at_);                           \
         ipc += 2;                                                                                         \
         COUNT_STEPS(1);                                                                                   \
         FOLLOW(OP_JUMP_ABS, jump_abs);                                                                    \

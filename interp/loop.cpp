@@ -172,6 +172,9 @@ int interp(int kind, Addr args) {
   range_stack[0].args = 0u - 32;
   RangeLevel* const ranges = range_stack + 1;
   RangeLevel* range_end = ranges;  // just past the innermost range
+  // The end of the running co-expression's stack, which stays the same while
+  // this call of the loop runs (each co-expression runs its own calls of it).
+  const uint64_t room_end = stack_end();
 
 #define SAVE() (vm.ipc = ipc, vm.stack_top = sp, vm.expr_frame = efp, vm.gen_frame = gfp)
 #define RELOAD()                                                                                 \
@@ -1099,8 +1102,9 @@ fail:
         COUNT_STEP();
         opcode = mem.half(ipc);
         ipc += 2;
-        // An every loop's resumption kept with the range (below).
-        if (opcode == OP_ASSIGN && ipc - 2 == r.resume) goto range_body_resumed;
+        // An every loop's resumption kept with the range (below), which
+        // checks the code there itself.
+        if (ipc - 2 == r.resume) goto range_body_resumed;
         if (opcode == OP_ASSIGN && r.bytes >= 24) {
           // The value is read again from the range's slot below, not kept
           // in a register from above: g++ would spill it on every resumption.
@@ -1202,12 +1206,15 @@ range_body_resumed : {
   const Addr a = r.gen_frame() + GEN_FRAME_SIZE;
   const Descriptor var = mem.desc(r.start + 8);
   if (code_at(mem, ipc - 2) != r.code || !is_plain_variable(var)) {
-    // The assignment's own handler, with the region copied again; a
-    // resumption that has changed is met anew on the next value.
+    // The instruction's own handler (the assignment's, unless the code has
+    // changed), with the region copied again; a resumption that has changed
+    // is met anew on the next value.
     if (code_at(mem, ipc - 2) != r.code) r.resume = 0;
     recopy_region(mem, a, r.start, r.bytes);
     sp = a - 4 + r.bytes;
-    goto OP_ASSIGN;
+    if (opcode == OP_ASSIGN) goto OP_ASSIGN;
+    if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;
+    goto* dispatch[opcode];
   }
   sp = a + 20;
   OPERATOR_ENTRY(OP_ASSIGN, a);
