@@ -18,6 +18,7 @@
 // made and removed as the frame and unframe instructions would.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 #include "interp/fast_ops.h"
@@ -364,15 +365,6 @@ struct FusedRun {
   }                                                             \
   NEXT
 
-// The same sequence followed by assign, within a frame that is removed
-// next: the assignment's fast path without its result, ending with `ipc`
-// after the assign.
-#define FUSED_ASSIGN_BODY(constant, op, at, code_host, first)                       \
-  FUSED_INNER_ARITHMETIC(constant, op, at, code_host, first);                                       \
-  OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                     \
-  FusedRun{FUSED_HOST(outer_var_)}.set_int(0, r_);                                  \
-  sp = outer_args_ + 4
-
 // push_null; local_var; push_null; local_var; push_int|push_one; op1; op2
 // starting at `at`: x op2 (y op1 k), both arithmetic, computed into `r2_`
 // (left in the result slot `outer_args_`, with `ipc` after op2).
@@ -577,32 +569,59 @@ struct FusedRun {
   FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, K, 0)               \
   FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, ONE, 1)
 
-// frame; the assignment above, without its result; unframe. The frame is
-// removed from the registers saved here unless the assignment's variable
-// overlaps it (its address is not checked otherwise); then the unframe
-// instruction's own handler removes it.
-#define FUSED_SET_HANDLER(S, constant, index, op)                          \
-  fused_set_##S##_##op : {                                                 \
-    FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
-    const Addr at_ = ipc - 2;                                              \
-    const Addr outer_efp_ = efp, outer_gfp_ = gfp;                         \
-    const Addr frame_ = sp + 4;                                            \
-    const FusedRun frame_run_{mem.at<uint8_t>(frame_)};                    \
-    const FusedCode code_{mem.at<uint8_t>(at_)};                           \
-    frame_run_.set_frame(0, code_.word(2), efp, gfp, depth);               \
-    efp = frame_;                                                          \
-    gfp = 0;                                                               \
-    sp = frame_ + 12;                                                      \
-    COUNT_STEPS(1);                                                        \
-    FUSED_ASSIGN_BODY(constant, op, at_ + 6, code_.base + 6, frame_run_.base + 16); \
-    ipc += 2;                                                              \
-    COUNT_STEPS(1);                                                        \
-    if (uint64_t{outer_var_} + 8 > frame_) goto unframe;                   \
-    gfp = outer_gfp_;                                                      \
-    efp = outer_efp_;                                                      \
-    sp = frame_ - 4;                                                       \
-    FOLLOW(OP_JUMP_ABS, jump_abs);                                         \
-    NEXT;                                                                  \
+// frame; the assignment above, without its result; unframe, when nothing
+// of the sequence can fault: all its stores would lie below the end of the
+// stack, and both variables lie below the frame (so none of the pushes
+// would change them, nor the assignment the stack); in any other case the
+// frame instruction runs unfused, and the sequence after it. Only what a
+// later report can read is stored: the assignment's operands, which its
+// argument array shows, the registers it records, and the variable. The
+// frame, the result slot and the inner operands end above the stack top,
+// where only the inner operator's handler reads them: they are stored on
+// the way there. The frame is removed from the registers saved here.
+#define FUSED_SET_HANDLER(S, constant, index, op)                                    \
+  fused_set_##S##_##op : {                                                           \
+    FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));            \
+    const Addr at_ = ipc - 2;                                                        \
+    const Addr frame_ = sp + 4;                                                      \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                                     \
+    const Addr outer_var_ = FUSED_CODE_VAR(0, code_, 10);                            \
+    const Addr inner_var_ = FUSED_CODE_VAR(0, code_, 18);                            \
+    if (uint64_t{std::max(outer_var_, inner_var_)} + 8 > frame_ ||                   \
+        uint64_t{frame_} + 56 > stack_room_end)                                         \
+      goto frame_abs;                                                                \
+    const FusedRun run_{mem.at<uint8_t>(frame_)};                                    \
+    const Descriptor y_ = FUSED_CODE_CONST(constant, code_, 24);                     \
+    ipc = at_ + 24 + FUSED_CONST_SIZE(constant);                                     \
+    COUNT_STEPS(6);                                                                  \
+    const Addr outer_args_ = frame_ + 16;                                            \
+    const Addr args_ = outer_args_ + 16;                                             \
+    const Descriptor x_ = mem.desc(inner_var_);                                      \
+    int32_t r_;                                                                      \
+    if (x_.tag != TAG_INTEGER || !integer_arithmetic<op>(int_val(x_), int_val(y_), &r_)) { \
+      run_.set_frame(0, code_.word(2), efp, gfp, depth);                             \
+      run_.set(16, null_desc());                                                     \
+      run_.set_var(24, outer_var_);                                                  \
+      run_.set(32, null_desc());                                                     \
+      run_.set_var(40, inner_var_);                                                  \
+      run_.set_int(48, int_val(y_));                                                 \
+      efp = frame_;                                                                  \
+      gfp = 0;                                                                       \
+      sp = args_ + 20;                                                               \
+      goto op;                                                                       \
+    }                                                                                \
+    ipc += 2;                                                                        \
+    COUNT_STEPS(1);                                                                  \
+    sp = args_ + 4;                                                                  \
+    OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                          \
+    run_.set_var(24, outer_var_);                                                    \
+    run_.set_int(32, r_);                                                            \
+    FusedRun{FUSED_HOST(outer_var_)}.set_int(0, r_);                                 \
+    ipc += 2;                                                                        \
+    COUNT_STEPS(1);                                                                  \
+    sp = frame_ - 4;                                                                 \
+    FOLLOW(OP_JUMP_ABS, jump_abs);                                                   \
+    NEXT;                                                                            \
   }
 
 // The frame instruction (kind V) whose opcode a fused test replaced, run as
