@@ -158,6 +158,13 @@ struct FusedRun {
   from_;                                \
 })
 
+// The same for a host pointer.
+#define FUSED_FROM_PTR(p) ({            \
+  auto from_ = (p);                     \
+  asm("" : "+r"(from_));                \
+  from_;                                \
+})
+
 // The host address of the stack word `a` (a macro parameter named like
 // ArenaView::at would replace it).
 #define FUSED_HOST(a) (mem.base + static_cast<Addr>(a))
@@ -411,17 +418,38 @@ struct FusedRun {
   return false;
 }
 
+// The pushes of the assignment below, through the stack run `run`, read
+// again from its code `code` on the way to an operator's handler (so that
+// the compiler does not hold them in spilled registers through the fast
+// path).
+#define FUSED_ASSIGN_OF_PUSHES(run, code, constant)                                     \
+  do {                                                                                  \
+    const FusedCode again_{FUSED_FROM_PTR((code).base)};                                \
+    (run).set(0, null_desc());                                                          \
+    (run).set_var(8, FUSED_CODE_VAR(0, again_, 4));                                     \
+    (run).set(16, null_desc());                                                         \
+    (run).set(24, null_desc());                                                         \
+    (run).set_var(32, FUSED_CODE_VAR(0, again_, 14));                                   \
+    (run).set(40, null_desc());                                                         \
+    (run).set_var(48, FUSED_CODE_VAR(0, again_, 22));                                   \
+    (run).set_int(56, int_val(FUSED_CODE_CONST(constant, again_, 28)));                 \
+  } while (0)
+
 // push_null; local_var; push_null; EXPR2's sequence; push_int|push_one;
-// op3; assign: v := (x op2 (y op1 k1)) op3 k2, all arithmetic. The three
+// op3; assign: v := (x op2 (y op1 k1)) op3 k2, all arithmetic, when nothing
+// of the sequence can fault: all its stores would lie below the end of the
+// stack, and the three variables lie below the first push (so none of the
+// pushes would change them, nor the assignment the stack); in any other case
+// its first instruction runs unfused, and the sequence after it. The three
 // operators are read from the code (operators are never rewritten), which
 // keeps the family to four handlers; an operator that cannot be done here
-// runs as its own instruction, with the stack as the sequence leaves it.
-// The pushes are made as the instructions make them, and so is everything
-// the assignment leaves for a report to read (its argument array); the
-// inner operators' results, dereferenced operands and register writes are
-// made only on the way to an operator's own handler: in the fast path they
-// end above the stack top, out of reach of the assignment's traceback, and
-// the assignment writes the registers again before anything can fault.
+// runs as its own instruction, with the stack as the instructions leave it
+// before it: the pushes and the inner results are stored on the way there.
+// Otherwise only what a report can read is stored: the assignment's
+// argument array and the registers it records. The inner operators'
+// slots, results and register writes end above the stack top, out of reach
+// of the assignment's traceback, and the assignment writes the registers
+// again.
 #define FUSED_ASSIGN_OF_HANDLER(C, constant, C2, constant2)                                     \
   fused_assign_of_##C##_##C2 : {                                                                \
     FUSED_CHECK(OPF_ASSIGN_OF + (constant) * 2 + (constant2));                                  \
@@ -430,26 +458,22 @@ struct FusedRun {
     const Addr target_ = FUSED_CODE_VAR(0, code_, 4);                                           \
     const Addr outer_var_ = FUSED_CODE_VAR(0, code_, 14);                                       \
     const Addr inner_var_ = FUSED_CODE_VAR(0, code_, 22);                                       \
+    const Addr assign_args_ = sp + 4;                                                           \
+    if (uint64_t{std::max({target_, outer_var_, inner_var_})} + 8 > assign_args_ ||             \
+        uint64_t{assign_args_} + 64 > stack_room_end)                                           \
+      goto push_null;                                                                           \
     const Descriptor k1_ = FUSED_CODE_CONST(constant, code_, 28);                               \
     constexpr uint32_t op1_ = 26 + FUSED_CONST_SIZE(constant);                                  \
     const Addr op1_at_ = at_ + op1_;                                                            \
     COUNT_STEPS(7);                                                                             \
-    const Addr assign_args_ = sp + 4;                                                           \
     constexpr Addr op3_args_at_ = 16, op2_args_at_ = 24, op1_args_at_ = 40;                    \
     const Addr op3_args_ = assign_args_ + op3_args_at_;                                         \
     const FusedRun run_{FUSED_HOST(assign_args_)};                                              \
-    run_.set(0, null_desc());                                                                   \
-    run_.set_var(8, target_);                                                             \
-    run_.set(16, null_desc());                                                                  \
-    run_.set(24, null_desc());                                                                  \
-    run_.set_var(32, outer_var_);                                                         \
-    run_.set(40, null_desc());                                                                  \
-    run_.set_var(48, inner_var_);                                                         \
-    run_.set_int(56, int_val(k1_));                                                                          \
     const Descriptor y_ = mem.desc(inner_var_);                                                 \
     int32_t r1_;                                                                                \
     if (y_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(y_), int_val(k1_), &r1_)) { \
-      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                                                \
+      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                       \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                        \
       ipc = op1_at_;                                                                            \
       NEXT;                                                                                     \
     }                                                                                           \
@@ -457,9 +481,10 @@ struct FusedRun {
     const Descriptor x_ = mem.desc(outer_var_);                                                 \
     int32_t r2_;                                                                                \
     if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_ + 2), int_val(x_), r1_, &r2_)) { \
-      run_.set(48, y_);                                                                         \
-      run_.set_int(40, r1_);                                                              \
-      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 4;                                                                \
+      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                       \
+      run_.set(48, mem.desc(FUSED_CODE_VAR(0, FusedCode{FUSED_FROM_PTR(code_.base)}, 22)));                                           \
+      run_.set_int(40, r1_);                                                                    \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 4;                                         \
       ipc = op1_at_ + 2;                                                                        \
       NEXT;                                                                                     \
     }                                                                                           \
@@ -469,16 +494,18 @@ struct FusedRun {
     const Addr op3_at_ = at_ + op3_;                                                            \
     int32_t r3_;                                                                                \
     if (!fused_arithmetic(code_.half(op3_), r2_, int_val(k2_), &r3_)) {                        \
-      run_.set(48, y_);                                                                         \
-      run_.set_int(40, r1_);                                                              \
-      run_.set_int(24, r2_);                                                              \
-      run_.set_int(32, int_val(k2_));                                                                        \
-      sp = FUSED_FROM(assign_args_) + op2_args_at_ + 12;                                                                \
+      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                       \
+      run_.set(48, mem.desc(FUSED_CODE_VAR(0, FusedCode{FUSED_FROM_PTR(code_.base)}, 22)));                                           \
+      run_.set_int(40, r1_);                                                                    \
+      run_.set_int(24, r2_);                                                                    \
+      run_.set_int(32, int_val(k2_));                                                           \
+      sp = FUSED_FROM(assign_args_) + op2_args_at_ + 12;                                        \
       ipc = op3_at_;                                                                            \
       NEXT;                                                                                     \
     }                                                                                           \
     COUNT_STEPS(2);                                                                             \
-    run_.set_int(16, r3_);                                                                \
+    run_.set_var(8, target_);                                                                   \
+    run_.set_int(16, r3_);                                                                      \
     ipc = op3_at_ + 4;                                                                          \
     sp = op3_args_ + 4;                                                                         \
     FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4);                           \
