@@ -218,15 +218,13 @@ struct FusedRun {
 
 // A frame instruction at `ipc` (`next` bytes into the code `code`) right
 // after a test whose frame at `frame` (the stack run `run`) has just been
-// removed (a while loop's body): its frame goes to the same place, and the
-// words that frame_abs would write there after the failure address (the
-// saved registers and the depth) are those of the removed frame, still in
-// place.
-#define FUSED_FRAME_AGAIN(frame, run, code, next) \
-  do {                                            \
-    if ((code).half(next) == OP_FRAME_ABS) {      \
-      COUNT_STEP();                               \
-      (run).set_word(0, (code).word((next) + 2)); \
+// removed, with the registers as they were before it (a while loop's body):
+// its frame goes to the same place.
+#define FUSED_FRAME_AGAIN(frame, run, code, next)                  \
+  do {                                                             \
+    if ((code).half(next) == OP_FRAME_ABS) {                       \
+      COUNT_STEP();                                                \
+      (run).set_frame(0, (code).word((next) + 2), efp, gfp, depth); \
       efp = (frame);                              \
       gfp = 0;                                    \
       sp = (frame) + 12;                          \
@@ -277,10 +275,16 @@ struct FusedRun {
   }
 
 // frame|frame_nofail; push_null; local_var|arg_var; push_int|push_one;
-// comparison; unframe. The frame's words stay intact to the end (nothing
-// here stores below the operands), so the frame is removed from the
-// registers saved here. The comparison's result is not stored: its slot
-// ends above the stack top, and a traceback reads only the operands.
+// comparison; unframe, when nothing of the sequence can fault: all its
+// stores would lie below the end of the stack, and the variable lies below
+// the frame (so none of them would change it); in any other case the frame
+// instruction runs unfused, and the sequence after it. Only what a later
+// report can read is stored: the comparison's operands, which its argument
+// array shows, and the registers it records. The frame and the result slot
+// end above the stack top, where only the operator's handler reads them:
+// they are stored on the way there, and the frame's words when a frame
+// instruction follows that puts its frame in the same place (a while loop's
+// body). The frame is removed from the registers saved here.
 #define FUSED_TEST_HANDLER(V, S, shape, index, op)                                                     \
   fused_test_##V##_##S##_##op : {                                                                      \
     FUSED_CHECK(FUSED_TEST_BASE_##V + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) - \
@@ -288,20 +292,22 @@ struct FusedRun {
     const Addr at_ = ipc - 2;                                                                          \
     const Addr body_ = at_ + FUSED_FRAME_SIZE_##V;                                                     \
     const Addr frame_ = sp + 4;                                                                        \
-    const FusedRun run_{mem.at<uint8_t>(frame_)};                                                      \
     const FusedCode code_{mem.at<uint8_t>(at_)};                                                       \
     constexpr uint32_t body_offset_ = FUSED_FRAME_SIZE_##V;                                            \
-    run_.set_frame(0, body_offset_ == 6u ? code_.word(2) : 0u, efp, gfp, depth);                       \
     const Addr var_ = FUSED_CODE_VAR((shape) / 2, code_, body_offset_ + 4);                            \
+    if (uint64_t{var_} + 8 > frame_ || uint64_t{frame_} + 40 > stack_room_end) FUSED_FRAME_UNFUSED_##V;  \
+    const FusedRun run_{mem.at<uint8_t>(frame_)};                                                      \
     const Descriptor y_ = FUSED_CODE_CONST((shape) % 2, code_, body_offset_ + 10);                     \
     ipc = body_ + 10 + FUSED_CONST_SIZE((shape) % 2);                                                  \
     COUNT_STEPS(4);                                                                                    \
     const Addr args_ = frame_ + 16;                                                                    \
-    run_.set(16, null_desc());                                                                         \
-    run_.set_var(24, var_);                                                                      \
-    run_.set_int(32, int_val(y_));                                                                                  \
     const Descriptor x_ = mem.desc(var_);                                                              \
     if (x_.tag != TAG_INTEGER) {                                                                       \
+      run_.set_frame(0, body_offset_ == 6u ? code_.word(2) : 0u, efp, gfp, depth);                     \
+      const FusedCode again_{FUSED_FROM_PTR(code_.base)};                                              \
+      run_.set(16, null_desc());                                                                       \
+      run_.set_var(24, FUSED_CODE_VAR((shape) / 2, again_, body_offset_ + 4));                         \
+      run_.set_int(32, int_val(FUSED_CODE_CONST((shape) % 2, again_, body_offset_ + 10)));             \
       efp = frame_;                                                                                    \
       gfp = 0;                                                                                         \
       sp = args_ + 20;                                                                                 \
@@ -310,6 +316,7 @@ struct FusedRun {
     sp = args_ + 20;                                                                                   \
     OPERATOR_ENTRY(op, args_);                                                                         \
     run_.set(24, x_);                                                                                  \
+    run_.set_int(32, int_val(y_));                                                                     \
     sp = frame_ - 4;                                                                                   \
     if (!integer_relation<op>(int_val(x_), int_val(y_))) FUSED_TEST_FAILS(V, at_);                     \
     ipc += 2;                                                                                          \
