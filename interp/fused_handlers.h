@@ -633,12 +633,13 @@ struct FusedRun {
     const Descriptor x_ = mem.desc(inner_var_);                                      \
     int32_t r_;                                                                      \
     if (x_.tag != TAG_INTEGER || !integer_arithmetic<op>(int_val(x_), int_val(y_), &r_)) { \
-      run_.set_frame(0, code_.word(2), efp, gfp, depth);                             \
+      const FusedCode again_{FUSED_FROM_PTR(code_.base)};                            \
+      run_.set_frame(0, again_.word(2), efp, gfp, depth);                            \
       run_.set(16, null_desc());                                                     \
-      run_.set_var(24, outer_var_);                                                  \
+      run_.set_var(24, FUSED_CODE_VAR(0, again_, 10));                               \
       run_.set(32, null_desc());                                                     \
-      run_.set_var(40, inner_var_);                                                  \
-      run_.set_int(48, int_val(y_));                                                 \
+      run_.set_var(40, FUSED_CODE_VAR(0, again_, 18));                               \
+      run_.set_int(48, int_val(FUSED_CODE_CONST(constant, again_, 24)));             \
       efp = frame_;                                                                  \
       gfp = 0;                                                                       \
       sp = args_ + 20;                                                               \
