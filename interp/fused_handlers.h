@@ -18,6 +18,7 @@
 // made and removed as the frame and unframe instructions would.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
 #include "interp/fast_ops.h"
@@ -148,6 +149,13 @@ struct FusedRun {
   from_;                                \
 })
 
+// The same for a host pointer.
+#define FUSED_FROM_PTR(p) ({            \
+  auto from_ = (p);                     \
+  asm("" : "+r"(from_));                \
+  from_;                                \
+})
+
 // The host address of the stack word `a` (a macro parameter named like
 // ArenaView::at would replace it).
 #define FUSED_HOST(a) (mem.base + static_cast<Addr>(a))
@@ -201,21 +209,19 @@ struct FusedRun {
 
 // A frame instruction at `ipc` (`next` bytes into the code `code`) right
 // after a test whose frame at `frame` (the stack run `run`) has just been
-// removed (a while loop's body): its frame goes to the same place, and the
-// words that frame_abs would write there after the failure address (the
-// saved registers and the depth) are those of the removed frame, still in
-// place.
-#define FUSED_FRAME_AGAIN(frame, run, code, next) \
-  do {                                            \
-    if ((code).half(next) == OP_FRAME_ABS) {      \
-      COUNT_STEP();                               \
-      (run).set_word(0, (code).word((next) + 2)); \
-      efp = (frame);                              \
-      gfp = 0;                                    \
-      sp = (frame) + 12;                          \
-      ipc += 6;                                   \
-      NEXT;                                       \
-    }                                             \
+// removed, with the registers as they were before it (a while loop's body):
+// its frame goes to the same place.
+#define FUSED_FRAME_AGAIN(frame, run, code, next)                   \
+  do {                                                              \
+    if ((code).half(next) == OP_FRAME_ABS) {                        \
+      COUNT_STEP();                                                 \
+      (run).set_frame(0, (code).word((next) + 2), efp, gfp, depth); \
+      efp = (frame);                                                \
+      gfp = 0;                                                      \
+      sp = (frame) + 12;                                            \
+      ipc += 6;                                                     \
+      NEXT;                                                         \
+    }                                                               \
   } while (0)
 
 // push_null; local_var|arg_var
@@ -265,12 +271,17 @@ struct FusedRun {
   }
 
 // frame|frame_nofail; push_null; local_var|arg_var; push_int|push_one;
-// comparison; unframe. The frame's words stay intact to the end (nothing
-// here stores below the operands), so the frame is removed from the
-// registers saved here. The comparison's result is not stored: its slot
-// ends above the stack top, and a traceback reads only the operands. A frame
-// instruction that follows, or one at the failure address (the statement
-// after a procedure's first test, say), reuses the removed frame's words.
+// comparison; unframe, when nothing of the sequence can fault: all its
+// stores would lie below the end of the stack, and the variable lies below
+// the frame (so none of them would change it); in any other case the frame
+// instruction runs unfused, and the sequence after it. Only what a later
+// report can read is stored: the comparison's operands, which its argument
+// array shows, and the registers it records. The frame and the result slot
+// end above the stack top, where only the operator's handler reads them:
+// they are stored on the way there, and the frame's words when a frame
+// instruction that puts its frame in the same place follows (a while loop's
+// body) or waits at the failure address (the statement after a procedure's
+// first test, say). The frame is removed from the registers saved here.
 #define FUSED_TEST_HANDLER(V, S, shape, index, op)                                                     \
   fused_test_##V##_##S##_##op : {                                                                      \
     FUSED_CHECK(FUSED_TEST_BASE_##V + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) - \
@@ -278,20 +289,22 @@ struct FusedRun {
     const Addr at_ = ipc - 2;                                                                          \
     const Addr body_ = at_ + FUSED_FRAME_SIZE_##V;                                                     \
     const Addr frame_ = sp + 4;                                                                        \
-    const FusedRun run_{mem.at<uint8_t>(frame_)};                                                      \
     const FusedCode code_{mem.at<uint8_t>(at_)};                                                       \
     constexpr uint32_t body_offset_ = FUSED_FRAME_SIZE_##V;                                            \
-    run_.set_frame(0, body_offset_ == 6u ? code_.word(2) : 0u, efp, gfp, depth);                       \
     const Addr var_ = FUSED_CODE_VAR((shape) / 2, code_, body_offset_ + 4);                            \
+    if (uint64_t{var_} + 8 > frame_ || uint64_t{frame_} + 40 > stack_room_end) FUSED_FRAME_UNFUSED_##V;  \
+    const FusedRun run_{mem.at<uint8_t>(frame_)};                                                      \
     const Descriptor y_ = FUSED_CODE_CONST((shape) % 2, code_, body_offset_ + 10);                     \
     ipc = body_ + 10 + FUSED_CONST_SIZE((shape) % 2);                                                  \
     COUNT_STEPS(4);                                                                                    \
     const Addr args_ = frame_ + 16;                                                                    \
-    run_.set(16, null_desc());                                                                         \
-    run_.set_var(24, var_);                                                                      \
-    run_.set_int(32, int_val(y_));                                                                                  \
     const Descriptor x_ = mem.desc(var_);                                                              \
     if (x_.tag != TAG_INTEGER) {                                                                       \
+      run_.set_frame(0, body_offset_ == 6u ? code_.word(2) : 0u, efp, gfp, depth);                     \
+      const FusedCode again_{FUSED_FROM_PTR(code_.base)};                                              \
+      run_.set(16, null_desc());                                                                       \
+      run_.set_var(24, FUSED_CODE_VAR((shape) / 2, again_, body_offset_ + 4));                         \
+      run_.set_int(32, int_val(FUSED_CODE_CONST((shape) % 2, again_, body_offset_ + 10)));             \
       efp = frame_;                                                                                    \
       gfp = 0;                                                                                         \
       sp = args_ + 20;                                                                                 \
@@ -300,6 +313,7 @@ struct FusedRun {
     sp = args_ + 20;                                                                                   \
     OPERATOR_ENTRY(op, args_);                                                                         \
     run_.set(24, x_);                                                                                  \
+    run_.set_int(32, int_val(y_));                                                                     \
     sp = frame_ - 4;                                                                                   \
     if (!integer_relation<op>(int_val(x_), int_val(y_))) {                                             \
       if constexpr (body_offset_ == 6u) {                                                              \
@@ -372,15 +386,6 @@ struct FusedRun {
   }                                                             \
   NEXT
 
-// The same sequence followed by assign, within a frame that is removed
-// next: the assignment's fast path without its result, ending with `ipc`
-// after the assign.
-#define FUSED_ASSIGN_BODY(constant, op, at, code_host, first)                       \
-  FUSED_INNER_ARITHMETIC(constant, op, at, code_host, first);                                       \
-  OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                     \
-  FusedRun{FUSED_HOST(outer_var_)}.set_int(0, r_);                                  \
-  sp = outer_args_ + 4
-
 // push_null; local_var; push_null; local_var; push_int|push_one; op1; op2
 // starting at `at`: x op2 (y op1 k), both arithmetic, computed into `r2_`
 // (left in the result slot `outer_args_`, with `ipc` after op2).
@@ -427,17 +432,38 @@ struct FusedRun {
   return false;
 }
 
+// The pushes of the assignment below, through the stack run `run`, read
+// again from its code `code` on the way to an operator's handler (so that
+// the compiler does not hold them in spilled registers through the fast
+// path).
+#define FUSED_ASSIGN_OF_PUSHES(run, code, constant)                                     \
+  do {                                                                                  \
+    const FusedCode again_{FUSED_FROM_PTR((code).base)};                                \
+    (run).set(0, null_desc());                                                          \
+    (run).set_var(8, FUSED_CODE_VAR(0, again_, 4));                                     \
+    (run).set(16, null_desc());                                                         \
+    (run).set(24, null_desc());                                                         \
+    (run).set_var(32, FUSED_CODE_VAR(0, again_, 14));                                   \
+    (run).set(40, null_desc());                                                         \
+    (run).set_var(48, FUSED_CODE_VAR(0, again_, 22));                                   \
+    (run).set_int(56, int_val(FUSED_CODE_CONST(constant, again_, 28)));                 \
+  } while (0)
+
 // push_null; local_var; push_null; EXPR2's sequence; push_int|push_one;
-// op3; assign: v := (x op2 (y op1 k1)) op3 k2, all arithmetic. The three
+// op3; assign: v := (x op2 (y op1 k1)) op3 k2, all arithmetic, when nothing
+// of the sequence can fault: all its stores would lie below the end of the
+// stack, and the three variables lie below the first push (so none of the
+// pushes would change them, nor the assignment the stack); in any other case
+// its first instruction runs unfused, and the sequence after it. The three
 // operators are read from the code (operators are never rewritten), which
 // keeps the family to four handlers; an operator that cannot be done here
-// runs as its own instruction, with the stack as the sequence leaves it.
-// The pushes are made as the instructions make them, and so is everything
-// the assignment leaves for a report to read (its argument array); the
-// inner operators' results, dereferenced operands and register writes are
-// made only on the way to an operator's own handler: in the fast path they
-// end above the stack top, out of reach of the assignment's traceback, and
-// the assignment writes the registers again before anything can fault.
+// runs as its own instruction, with the stack as the instructions leave it
+// before it: the pushes and the inner results are stored on the way there.
+// Otherwise only what a report can read is stored: the assignment's
+// argument array and the registers it records. The inner operators'
+// slots, results and register writes end above the stack top, out of reach
+// of the assignment's traceback, and the assignment writes the registers
+// again.
 #define FUSED_ASSIGN_OF_HANDLER(C, constant, C2, constant2)                                     \
   fused_assign_of_##C##_##C2 : {                                                                \
     FUSED_CHECK(OPF_ASSIGN_OF + (constant) * 2 + (constant2));                                  \
@@ -446,26 +472,22 @@ struct FusedRun {
     const Addr target_ = FUSED_CODE_VAR(0, code_, 4);                                           \
     const Addr outer_var_ = FUSED_CODE_VAR(0, code_, 14);                                       \
     const Addr inner_var_ = FUSED_CODE_VAR(0, code_, 22);                                       \
+    const Addr assign_args_ = sp + 4;                                                           \
+    if (uint64_t{std::max({target_, outer_var_, inner_var_})} + 8 > assign_args_ ||             \
+        uint64_t{assign_args_} + 64 > stack_room_end)                                           \
+      goto push_null;                                                                           \
     const Descriptor k1_ = FUSED_CODE_CONST(constant, code_, 28);                               \
     constexpr uint32_t op1_ = 26 + FUSED_CONST_SIZE(constant);                                  \
     const Addr op1_at_ = at_ + op1_;                                                            \
     COUNT_STEPS(7);                                                                             \
-    const Addr assign_args_ = sp + 4;                                                           \
     constexpr Addr op3_args_at_ = 16, op2_args_at_ = 24, op1_args_at_ = 40;                    \
     const Addr op3_args_ = assign_args_ + op3_args_at_;                                         \
     const FusedRun run_{FUSED_HOST(assign_args_)};                                              \
-    run_.set(0, null_desc());                                                                   \
-    run_.set_var(8, target_);                                                             \
-    run_.set(16, null_desc());                                                                  \
-    run_.set(24, null_desc());                                                                  \
-    run_.set_var(32, outer_var_);                                                         \
-    run_.set(40, null_desc());                                                                  \
-    run_.set_var(48, inner_var_);                                                         \
-    run_.set_int(56, int_val(k1_));                                                                          \
     const Descriptor y_ = mem.desc(inner_var_);                                                 \
     int32_t r1_;                                                                                \
     if (y_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(y_), int_val(k1_), &r1_)) { \
-      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                                                \
+      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                       \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                        \
       ipc = op1_at_;                                                                            \
       NEXT;                                                                                     \
     }                                                                                           \
@@ -473,9 +495,10 @@ struct FusedRun {
     const Descriptor x_ = mem.desc(outer_var_);                                                 \
     int32_t r2_;                                                                                \
     if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_ + 2), int_val(x_), r1_, &r2_)) { \
-      run_.set(48, y_);                                                                         \
-      run_.set_int(40, r1_);                                                              \
-      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 4;                                                                \
+      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                       \
+      run_.set(48, mem.desc(FUSED_CODE_VAR(0, FusedCode{FUSED_FROM_PTR(code_.base)}, 22)));                                           \
+      run_.set_int(40, r1_);                                                                    \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 4;                                         \
       ipc = op1_at_ + 2;                                                                        \
       NEXT;                                                                                     \
     }                                                                                           \
@@ -485,16 +508,18 @@ struct FusedRun {
     const Addr op3_at_ = at_ + op3_;                                                            \
     int32_t r3_;                                                                                \
     if (!fused_arithmetic(code_.half(op3_), r2_, int_val(k2_), &r3_)) {                        \
-      run_.set(48, y_);                                                                         \
-      run_.set_int(40, r1_);                                                              \
-      run_.set_int(24, r2_);                                                              \
-      run_.set_int(32, int_val(k2_));                                                                        \
-      sp = FUSED_FROM(assign_args_) + op2_args_at_ + 12;                                                                \
+      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                       \
+      run_.set(48, mem.desc(FUSED_CODE_VAR(0, FusedCode{FUSED_FROM_PTR(code_.base)}, 22)));                                           \
+      run_.set_int(40, r1_);                                                                    \
+      run_.set_int(24, r2_);                                                                    \
+      run_.set_int(32, int_val(k2_));                                                           \
+      sp = FUSED_FROM(assign_args_) + op2_args_at_ + 12;                                        \
       ipc = op3_at_;                                                                            \
       NEXT;                                                                                     \
     }                                                                                           \
     COUNT_STEPS(2);                                                                             \
-    run_.set_int(16, r3_);                                                                \
+    run_.set_var(8, target_);                                                                   \
+    run_.set_int(16, r3_);                                                                      \
     ipc = op3_at_ + 4;                                                                          \
     sp = op3_args_ + 4;                                                                         \
     FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4, false);                           \
@@ -585,32 +610,60 @@ struct FusedRun {
   FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, K, 0)               \
   FUSED_ASSIGN_CHAIN_ENTRY(C1, constant1, C2, constant2, ONE, 1)
 
-// frame; the assignment above, without its result; unframe. The frame is
-// removed from the registers saved here unless the assignment's variable
-// overlaps it (its address is not checked otherwise); then the unframe
-// instruction's own handler removes it.
-#define FUSED_SET_HANDLER(S, constant, index, op)                          \
-  fused_set_##S##_##op : {                                                 \
-    FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));  \
-    const Addr at_ = ipc - 2;                                              \
-    const Addr outer_efp_ = efp, outer_gfp_ = gfp;                         \
-    const Addr frame_ = sp + 4;                                            \
-    const FusedRun frame_run_{mem.at<uint8_t>(frame_)};                    \
-    const FusedCode code_{mem.at<uint8_t>(at_)};                           \
-    frame_run_.set_frame(0, code_.word(2), efp, gfp, depth);               \
-    efp = frame_;                                                          \
-    gfp = 0;                                                               \
-    sp = frame_ + 12;                                                      \
-    COUNT_STEPS(1);                                                        \
-    FUSED_ASSIGN_BODY(constant, op, at_ + 6, code_.base + 6, frame_run_.base + 16); \
-    ipc += 2;                                                              \
-    COUNT_STEPS(1);                                                        \
-    if (uint64_t{outer_var_} + 8 > frame_) goto unframe;                   \
-    gfp = outer_gfp_;                                                      \
-    efp = outer_efp_;                                                      \
-    sp = frame_ - 4;                                                       \
-    FOLLOW(OP_JUMP_ABS, jump_abs);                                         \
-    NEXT;                                                                  \
+// frame; the assignment above, without its result; unframe, when nothing
+// of the sequence can fault: all its stores would lie below the end of the
+// stack, and both variables lie below the frame (so none of the pushes
+// would change them, nor the assignment the stack); in any other case the
+// frame instruction runs unfused, and the sequence after it. Only what a
+// later report can read is stored: the assignment's operands, which its
+// argument array shows, the registers it records, and the variable. The
+// frame, the result slot and the inner operands end above the stack top,
+// where only the inner operator's handler reads them: they are stored on
+// the way there. The frame is removed from the registers saved here.
+#define FUSED_SET_HANDLER(S, constant, index, op)                                    \
+  fused_set_##S##_##op : {                                                           \
+    FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));            \
+    const Addr at_ = ipc - 2;                                                        \
+    const Addr frame_ = sp + 4;                                                      \
+    const FusedCode code_{mem.at<uint8_t>(at_)};                                     \
+    const Addr outer_var_ = FUSED_CODE_VAR(0, code_, 10);                            \
+    const Addr inner_var_ = FUSED_CODE_VAR(0, code_, 18);                            \
+    if (uint64_t{std::max(outer_var_, inner_var_)} + 8 > frame_ ||                   \
+        uint64_t{frame_} + 56 > stack_room_end)                                         \
+      goto frame_abs;                                                                \
+    const FusedRun run_{mem.at<uint8_t>(frame_)};                                    \
+    const Descriptor y_ = FUSED_CODE_CONST(constant, code_, 24);                     \
+    ipc = at_ + 24 + FUSED_CONST_SIZE(constant);                                     \
+    COUNT_STEPS(6);                                                                  \
+    const Addr outer_args_ = frame_ + 16;                                            \
+    const Addr args_ = outer_args_ + 16;                                             \
+    const Descriptor x_ = mem.desc(inner_var_);                                      \
+    int32_t r_;                                                                      \
+    if (x_.tag != TAG_INTEGER || !integer_arithmetic<op>(int_val(x_), int_val(y_), &r_)) { \
+      const FusedCode again_{FUSED_FROM_PTR(code_.base)};                            \
+      run_.set_frame(0, again_.word(2), efp, gfp, depth);                            \
+      run_.set(16, null_desc());                                                     \
+      run_.set_var(24, FUSED_CODE_VAR(0, again_, 10));                               \
+      run_.set(32, null_desc());                                                     \
+      run_.set_var(40, FUSED_CODE_VAR(0, again_, 18));                               \
+      run_.set_int(48, int_val(FUSED_CODE_CONST(constant, again_, 24)));             \
+      efp = frame_;                                                                  \
+      gfp = 0;                                                                       \
+      sp = args_ + 20;                                                               \
+      goto op;                                                                       \
+    }                                                                                \
+    ipc += 2;                                                                        \
+    COUNT_STEPS(1);                                                                  \
+    sp = args_ + 4;                                                                  \
+    OPERATOR_ENTRY(OP_ASSIGN, outer_args_);                                          \
+    run_.set_var(24, outer_var_);                                                    \
+    run_.set_int(32, r_);                                                            \
+    FusedRun{FUSED_HOST(outer_var_)}.set_int(0, r_);                                 \
+    ipc += 2;                                                                        \
+    COUNT_STEPS(1);                                                                  \
+    sp = frame_ - 4;                                                                 \
+    FOLLOW(OP_JUMP_ABS, jump_abs);                                                   \
+    NEXT;                                                                            \
   }
 
 // The frame instruction (kind V) whose opcode a fused test replaced, run as
@@ -645,7 +698,7 @@ struct FusedRun {
     const FusedCode code_{mem.at<uint8_t>(at_)};                                                          \
     constexpr uint32_t body_offset_ = FUSED_FRAME_SIZE_##V;                                               \
     const Addr var_ = FUSED_CODE_VAR(0, code_, body_offset_ + 6);                                         \
-    if (uint64_t{var_} + 8 <= frame_ && uint64_t{frame_} + 48 <= room_end) {                                \
+    if (uint64_t{var_} + 8 <= frame_ && uint64_t{frame_} + 48 <= stack_room_end) {                                \
       const Descriptor x_ = mem.desc(var_);                                                               \
       int32_t r_;                                                                                         \
       if (x_.tag == TAG_INTEGER &&                                                                        \

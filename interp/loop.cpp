@@ -159,6 +159,9 @@ int interp(int kind, Addr args) {
   Addr ipc, sp, efp, gfp, pfp;
   Addr& abp = vm.arg_base;
   int32_t& depth = vm.interp_depth;
+  // The end of the running co-expression's stack, which stays the same while
+  // this call of the loop runs (it runs only while its co-expression does).
+  const uint64_t stack_room_end = stack_end();
   int signal = 0;
   Addr call_args = 0;  // argument array of the latest routine call
   // The context that an ordinary co-expression transfer resumes, and whether
@@ -172,9 +175,6 @@ int interp(int kind, Addr args) {
   range_stack[0].args = 0u - 32;
   RangeLevel* const ranges = range_stack + 1;
   RangeLevel* range_end = ranges;  // just past the innermost range
-  // The end of the running co-expression's stack, which stays the same while
-  // this call of the loop runs (each co-expression runs its own calls of it).
-  const uint64_t room_end = stack_end();
 
 #define SAVE() (vm.ipc = ipc, vm.stack_top = sp, vm.expr_frame = efp, vm.gen_frame = gfp)
 #define RELOAD()                                                                                 \
