@@ -156,6 +156,13 @@ struct FusedRun {
   from_;                                \
 })
 
+// Whether a fused sequence can run without storing what no report reads:
+// its variables (the highest of them `top_var`) end at or below its first
+// push at `first`, so none of its stores changes them, and its `bytes` of
+// stores from there end within the stack, so none of them can fault.
+#define FUSED_ROOM(top_var, first, bytes) \
+  (uint64_t{top_var} + 8 <= (first) && uint64_t{first} + (bytes) <= stack_room_end)
+
 // The host address of the stack word `a` (a macro parameter named like
 // ArenaView::at would replace it).
 #define FUSED_HOST(a) (mem.base + static_cast<Addr>(a))
@@ -292,7 +299,7 @@ struct FusedRun {
     const FusedCode code_{mem.at<uint8_t>(at_)};                                                       \
     constexpr uint32_t body_offset_ = FUSED_FRAME_SIZE_##V;                                            \
     const Addr var_ = FUSED_CODE_VAR((shape) / 2, code_, body_offset_ + 4);                            \
-    if (uint64_t{var_} + 8 > frame_ || uint64_t{frame_} + 40 > stack_room_end) FUSED_FRAME_UNFUSED_##V;  \
+    if (!FUSED_ROOM(var_, frame_, 40)) FUSED_FRAME_UNFUSED_##V;                                        \
     const FusedRun run_{mem.at<uint8_t>(frame_)};                                                      \
     const Descriptor y_ = FUSED_CODE_CONST((shape) % 2, code_, body_offset_ + 10);                     \
     ipc = body_ + 10 + FUSED_CONST_SIZE((shape) % 2);                                                  \
@@ -473,9 +480,7 @@ struct FusedRun {
     const Addr outer_var_ = FUSED_CODE_VAR(0, code_, 14);                                       \
     const Addr inner_var_ = FUSED_CODE_VAR(0, code_, 22);                                       \
     const Addr assign_args_ = sp + 4;                                                           \
-    if (uint64_t{std::max({target_, outer_var_, inner_var_})} + 8 > assign_args_ ||             \
-        uint64_t{assign_args_} + 64 > stack_room_end)                                           \
-      goto push_null;                                                                           \
+    if (!FUSED_ROOM(std::max({target_, outer_var_, inner_var_}), assign_args_, 64)) goto push_null; \
     const Descriptor k1_ = FUSED_CODE_CONST(constant, code_, 28);                               \
     constexpr uint32_t op1_ = 26 + FUSED_CONST_SIZE(constant);                                  \
     const Addr op1_at_ = at_ + op1_;                                                            \
@@ -628,9 +633,7 @@ struct FusedRun {
     const FusedCode code_{mem.at<uint8_t>(at_)};                                     \
     const Addr outer_var_ = FUSED_CODE_VAR(0, code_, 10);                            \
     const Addr inner_var_ = FUSED_CODE_VAR(0, code_, 18);                            \
-    if (uint64_t{std::max(outer_var_, inner_var_)} + 8 > frame_ ||                   \
-        uint64_t{frame_} + 56 > stack_room_end)                                         \
-      goto frame_abs;                                                                \
+    if (!FUSED_ROOM(std::max(outer_var_, inner_var_), frame_, 56)) goto frame_abs;   \
     const FusedRun run_{mem.at<uint8_t>(frame_)};                                    \
     const Descriptor y_ = FUSED_CODE_CONST(constant, code_, 24);                     \
     ipc = at_ + 24 + FUSED_CONST_SIZE(constant);                                     \
@@ -698,7 +701,7 @@ struct FusedRun {
     const FusedCode code_{mem.at<uint8_t>(at_)};                                                          \
     constexpr uint32_t body_offset_ = FUSED_FRAME_SIZE_##V;                                               \
     const Addr var_ = FUSED_CODE_VAR(0, code_, body_offset_ + 6);                                         \
-    if (uint64_t{var_} + 8 <= frame_ && uint64_t{frame_} + 48 <= stack_room_end) {                                \
+    if (FUSED_ROOM(var_, frame_, 48)) {                                                                   \
       const Descriptor x_ = mem.desc(var_);                                                               \
       int32_t r_;                                                                                         \
       if (x_.tag == TAG_INTEGER &&                                                                        \

@@ -761,10 +761,7 @@ return_pushed_argument : {
     mem.set_desc(slot0, mem.desc(var));
   else
     mem.set_desc(slot0, var_desc(var));
-  vm.ipc = ipc;
-  vm.stack_top = sp;
-  vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
-  goto proc_return_depth_test;
+  goto return_stored;
 }
 
 OP_FRAME_NOFAIL : {
@@ -843,11 +840,15 @@ proc_return : {
 return_value : {
   if (CALL_TRACING()) goto proc_return;
   mem.set_desc(abp, TOP());
+  goto return_stored;
+}
+// A return's result stored, by a path that traces nothing: what a report
+// reads from here on, and the procedure's end.
+return_stored:
   vm.ipc = ipc;
   vm.stack_top = sp;
   vm.call_level = static_cast<uint16_t>(vm.call_level - 1);
   goto proc_return_depth_test;
-}
 proc_return_depth_test : {
   if (depth > mem.at<ProcFrame>(pfp)->depth) LEAVE(SIG_PROC_RETURN);
   sp = abp + 4;
