@@ -111,6 +111,11 @@ struct RangeLevel {
   Addr resume = 0;
   uint64_t code = 0;
   void* body_handler = nullptr;
+  // Where the body's frame lies while the resumption is kept (0: not kept),
+  // just above the generator frame, and its words then: failure address and
+  // saved expression frame, saved generator frame and depth.
+  Addr body_frame = 0;
+  uint64_t body_frame_words[2] = {0, 0};
 
   // The generator frame of its suspensions, just above the operands.
   Addr gen_frame() const { return args + 32; }
@@ -947,12 +952,17 @@ unframe_depth_test : {
 
 // An unframe whose fail has been fetched (`ipc` is after the unframe).
 unframe_then_fail : {
+  if (efp == range_end[-1].body_frame) goto range_next_in_frame;
+unframe_then_fail_general:
   gfp = mem.word(efp + EF_SAVED_GEN);
   sp = efp - 4;
   if (static_cast<int32_t>(mem.word(efp + EF_DEPTH)) < depth) LEAVE(SIG_UNFRAME);
   efp = mem.word(efp + EF_SAVED_EXPR);
   COUNT_STEP();
   ipc += 2;
+  // The end of an every loop's body whose resumption the innermost range
+  // keeps: its next value at once, without the generator search of fail.
+  if (gfp == range_end[-1].gen_frame() && range_end[-1].resume != 0) goto range_next_kept;
   goto fail;
 }
 
@@ -1149,6 +1159,8 @@ fail:
                 r.resume = ipc - 6;
                 r.code = code_at(mem, ipc - 6);
                 r.body_handler = handler;
+                r.body_frame = efp;
+                std::memcpy(r.body_frame_words, mem.at<ExprFrame>(efp), sizeof r.body_frame_words);
               }
               NEXT;
             }
@@ -1198,6 +1210,54 @@ fail:
     }
   }
 
+  // The end of an every body whose resumption the innermost range keeps,
+  // with the body's frame (at efp) as the resumption would push it again,
+  // the code there unchanged and the variable plain: the next value is
+  // assigned and the body entered again, the frame staying as it is. This
+  // is what unframe, fail and range_body_resumed make then.
+range_next_in_frame : {
+  RangeLevel& r = range_end[-1];
+  const Addr f = efp;
+  // The frame's words as the resumption pushed them (the depth is the
+  // current one then): the saved generator frame and depth first, as the
+  // unframe reads them.
+  uint64_t words[2];
+  std::memcpy(&words[1], mem.at<uint8_t>(f + EF_SAVED_GEN), 8);
+  if (words[1] != r.body_frame_words[1] || static_cast<int32_t>(words[1] >> 32) != depth) goto unframe_then_fail_general;
+  std::memcpy(&words[0], mem.at<uint8_t>(f), 8);
+  if (words[0] != r.body_frame_words[0] || code_at(mem, r.resume) != r.code || !r.advance())
+    goto unframe_then_fail_general;
+  // The variable was plain when the resumption was kept; its slot lies below
+  // the generator frame, where only the collector changes it (its address).
+  const Addr var = mem.word(r.start + 12);
+  const Descriptor value = int_desc(r.i);
+  mem.set_desc(r.args, value);
+  const Addr a = r.gen_frame() + GEN_FRAME_SIZE;
+  ipc = r.resume + 2;
+  sp = a + 20;
+  OPERATOR_ENTRY(OP_ASSIGN, a);
+  mem.set_desc(var, value);
+  // fail, the resumption, assign, drop, frame_nofail
+  COUNT_STEPS(5);
+  ipc += 6;
+  sp = f + sizeof(ExprFrame) - 4;
+  goto* r.body_handler;
+}
+
+  // Failure into the innermost range from the end of an every body whose
+  // resumption it keeps (gfp is the range's generator frame): what fail
+  // makes for it, the resume address being the kept one.
+range_next_kept : {
+  RangeLevel& r = range_end[-1];
+  if (!r.advance()) goto fail;
+  efp = mem.word(gfp + offsetof(GenFrame, saved_expr_frame));
+  mem.set_desc(r.args, int_desc(r.i));
+  COUNT_STEP();
+  ipc = r.resume + 2;
+  opcode = mem.half(r.resume);
+  goto range_body_resumed;
+}
+
   // An every loop's resumption kept with the innermost range (see fail),
   // `ipc` after its assignment: when the code there is still the same and
   // the variable plain, what fail makes for `v := ...; drop; frame_nofail`
@@ -1210,7 +1270,7 @@ range_body_resumed : {
     // The instruction's own handler (the assignment's, unless the code has
     // changed), with the region copied again; a resumption that has changed
     // is met anew on the next value.
-    if (code_at(mem, ipc - 2) != r.code) r.resume = 0;
+    if (code_at(mem, ipc - 2) != r.code) r.resume = r.body_frame = 0;
     recopy_region(mem, a, r.start, r.bytes);
     sp = a - 4 + r.bytes;
     if (opcode == OP_ASSIGN) goto OP_ASSIGN;
