@@ -87,6 +87,7 @@ struct FusedCode {
         sp = (args) + 4;                                                    \
         COUNT_STEP();                                                       \
         ipc += 2;                                                           \
+        if (mem.word(ipc) == 1) goto call_of_integer;                       \
         goto OP_CALL;                                                       \
       }                                                                     \
       OPERATOR_ENTRY(op, args);                                       \
