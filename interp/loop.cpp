@@ -1005,13 +1005,13 @@ OP_ARG_VAR:
 arg_var : {
   const uint32_t n = OPERAND() & 0xFFFF;
   PUSH(var_desc(abp + 8 + 8 * n));
-  FOLLOW(OP_PUSH_INT, push_int);
   if (mem.half(ipc) == OP_PROC_RETURN) {
     COUNT_STEP();
     ipc += 2;
     if (CALL_TRACING()) goto proc_return;
     goto return_pushed_argument;
   }
+  FOLLOW(OP_PUSH_INT, push_int);
   NEXT;
 }
 
