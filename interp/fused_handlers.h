@@ -69,12 +69,24 @@ struct FusedCode {
 #define OPERATOR_ENTRY(op, args) \
   (vm.trace_args = (args), vm.last_opcode = (op), vm.ipc = ipc, vm.stack_top = sp)
 
+// The result `r` of an operator on its argument array `args` stored alone
+// as the argument of the call after it, `ipc` after the call's opcode.
+#define FUSED_CALL_ARGUMENT(args, r)            \
+  do {                                          \
+    FusedRun{FUSED_HOST(args)}.set_int(0, r);   \
+    sp = (args) + 4;                            \
+    COUNT_STEP();                               \
+    ipc += 2;                                   \
+  } while (0)
+
 // The operator `op` on its argument array `args` whose left operand
 // dereferences to `x_value` and whose right operand is the integer `y`, with
 // `ipc` after the operator: the operator's fast path, then its usual successor.
 // An arithmetic result that a call with a count below 2^29 takes as its
 // argument is stored alone: the call writes the operator's registers before
-// any store that could fault, and the operands end above its stack top.
+// any store that could fault, and the operands end above its stack top. A
+// call of that one argument goes to call_of_integer, which knows it for an
+// integer.
 #define FUSED_OPERATE(op, args, x_value, y)                                 \
   do {                                                                      \
     const Descriptor x_ = (x_value);                                        \
@@ -82,12 +94,16 @@ struct FusedCode {
     if constexpr (fused_binop_index(op) < FUSED_ARITHMETIC_COUNT) {         \
       int32_t r_;                                                           \
       if (!integer_arithmetic<op>(int_val(x_), int_val(y), &r_)) goto op;   \
-      if (mem.half(ipc) == OP_CALL && mem.word(ipc + 2) < (1u << 29)) {     \
-        FusedRun{FUSED_HOST(args)}.set_int(0, r_);                          \
-        sp = (args) + 4;                                                    \
-        COUNT_STEP();                                                       \
-        ipc += 2;                                                           \
-        goto OP_CALL;                                                       \
+      if (mem.half(ipc) == OP_CALL) {                                       \
+        const uint32_t count_ = mem.word(ipc + 2);                          \
+        if (count_ == 1) {                                                  \
+          FUSED_CALL_ARGUMENT(args, r_);                                    \
+          goto call_of_integer;                                             \
+        }                                                                   \
+        if (count_ < (1u << 29)) {                                          \
+          FUSED_CALL_ARGUMENT(args, r_);                                    \
+          goto OP_CALL;                                                     \
+        }                                                                   \
       }                                                                     \
       OPERATOR_ENTRY(op, args);                                       \
       mem.set_desc((args) + 8, x_);                                         \

@@ -251,6 +251,50 @@ int interp(int kind, Addr args) {
 #define SUSPEND_RESULT(a) SUSPEND_RESULT_FROM(a, region_start(gfp, efp))
 // Whether &trace is set, read through the loop's view of the arena.
 #define CALL_TRACING() (mem.at<KeywordVarBlock>(sdata.kw_trace)->value.val != 0)
+// The callee in slot 0 of the argument array at `args`, dereferenced in
+// place when it is a plain variable: its block goes to `block`, and anything
+// but a procedure to general_call. Read by its words: the block address is
+// all that is kept.
+#define CALL_CALLEE(args, block)                                  \
+  do {                                                            \
+    Addr callee_ = mem.word((args) + 4);                          \
+    if (is_plain_variable(Descriptor{mem.word(args), 0})) {       \
+      const Descriptor value_ = mem.desc(callee_);                \
+      mem.set_desc((args), value_);                               \
+      callee_ = value_.val;                                       \
+    }                                                             \
+    if (mem.word(args) != TAG_PROC) goto general_call;            \
+    (block) = mem.at<ProcBlock>(callee_);                         \
+  } while (0)
+// The call of a procedure with `locals` locals and its entry at `entry`,
+// with its `nargs` arguments at `args` dereferenced: its frame and locals,
+// when they fit and nothing is traced (else `unusual`). A negative count of
+// locals fails the stack test.
+#define CALL_PROCEDURE(args, nargs, locals, entry, unusual)                                        \
+  do {                                                                                             \
+    const int32_t locals_ = (locals);                                                              \
+    /* The stack test in one comparison while the frame and its locals end                       \
+       well before the end of the running co-expression's stack (which passes                    \
+       the main stack's test and leaves room for the frame in any stack);                        \
+       procedure_frame_fits otherwise. */                                                        \
+    if (uint64_t{sp} + 8ull * static_cast<uint32_t>(locals_) + STACK_MARGIN > stack_room_end &&   \
+        !procedure_frame_fits(sp, locals_))                                                        \
+      goto unusual;                                                                                \
+    if (CALL_TRACING()) goto unusual;                                                              \
+    const Addr frame_ = sp + 4;                                                                    \
+    *mem.at<ProcFrame>(frame_) = {(nargs), pfp, efp, gfp, abp, ipc, depth, 0};                     \
+    sp = frame_ + sizeof(ProcFrame) - 4;                                                           \
+    SET_ARG_BASE(args);                                                                            \
+    SET_PROC_FRAME(frame_);                                                                        \
+    ipc = (entry);                                                                                 \
+    efp = 0;                                                                                       \
+    gfp = 0;                                                                                       \
+    if (locals_ != 0)                                                                              \
+      for (int32_t i_ = 0; i_ < locals_; ++i_) PUSH(null_desc());                                  \
+    vm.call_level = static_cast<uint16_t>(vm.call_level + 1);                                      \
+    FOLLOW(OP_FRAME_ABS, frame_abs);                                                               \
+    NEXT;                                                                                          \
+  } while (0)
 // Restores the caller's registers from the current procedure frame, word by
 // word (a copy of the whole frame would go through memory).
 #define LEAVE_PROCEDURE()                                \
@@ -583,67 +627,68 @@ OP_CALL : {
   vm.stack_top = sp;
   // A procedure called with as many arguments as it has parameters, none
   // of them a trapped variable, while nothing is traced: the frame is built
-  // here, as invoke_value would build it. A built-in taking that many or any
-  // number of arguments is called here too. Anything else goes to
+  // here, as invoke_value would build it. A built-in taking that many or
+  // any number of arguments is called here too. Anything else goes to
   // invoke_value, which repeats the dereferencing done so far to no effect.
   // So does a count so large that 8n wraps round.
-  if (static_cast<uint32_t>(n) < (1u << 29)) {
-    const Addr frame_args = sp - 8 * static_cast<uint32_t>(n) - 4;
-    vm.trace_nargs = n;
-    vm.trace_args = frame_args;
-    // The callee by its words: the block address is all that is kept.
-    Addr callee = mem.word(frame_args + 4);
-    if (is_plain_variable(Descriptor{mem.word(frame_args), 0})) {
-      const Descriptor value = mem.desc(callee);
-      mem.set_desc(frame_args, value);
-      callee = value.val;
-    }
-    if (mem.word(frame_args) != TAG_PROC) goto general_call;
-    const ProcBlock* block = mem.at<ProcBlock>(callee);
-    const int32_t dynamic_count = block->dynamic_count;
-    const int32_t params = static_cast<int16_t>(block->param_count & 0xFFFF);
-    if (params != n && !(params == -1 && dynamic_count < 0)) goto general_call;
-    Descriptor* const slots = mem.at<Descriptor>(frame_args);
-    for (int32_t i = 1; i <= n; ++i) {
-      const Descriptor d = slots[i];
-      if (!is_variable(d)) continue;
-      if (!is_plain_variable(d)) goto general_call;
-      slots[i] = mem.desc(d.val);
-    }
-    if (dynamic_count < 0) {
-      // A built-in function or record constructor: called with its
-      // arguments as they are.
-      vm.expr_frame = efp;
-      vm.gen_frame = gfp;
-      call_args = frame_args;
-      const uint32_t entry = block->entry;
-      if (params == -1 || dynamic_count == DYNAMIC_RECORD)
-        signal = call_counted(entry, n, call_args);
-      else
-        signal = call_plain(entry, call_args);
-      goto dispatch_signal;
-    }
-    // The stack test in one comparison while the frame and its locals end
-    // well before the end of the main stack; procedure_frame_fits otherwise.
-    if ((vm.current_coexpr.val != vm.main_coexpr.val ||
-         uint64_t{sp} + 8ull * static_cast<uint32_t>(dynamic_count) + STACK_MARGIN > vm.stack_limit) &&
-        !procedure_frame_fits(sp, dynamic_count))
-      goto general_call;
-    if (CALL_TRACING()) goto general_call;
-    const Addr frame = sp + 4;
-    *mem.at<ProcFrame>(frame) = {n, pfp, efp, gfp, abp, ipc, depth, 0};
-    sp = frame + sizeof(ProcFrame) - 4;
-    SET_ARG_BASE(frame_args);
-    SET_PROC_FRAME(frame);
-    ipc = block->entry;
-    efp = 0;
-    gfp = 0;
-    for (int32_t i = 0; i < dynamic_count; ++i) PUSH(null_desc());
-    vm.call_level = static_cast<uint16_t>(vm.call_level + 1);
-    FOLLOW(OP_FRAME_ABS, frame_abs);
-    NEXT;
+  if (static_cast<uint32_t>(n) >= (1u << 29)) goto general_call;
+  const Addr frame_args = sp - 8 * static_cast<uint32_t>(n) - 4;
+  vm.trace_nargs = n;
+  vm.trace_args = frame_args;
+  const ProcBlock* block;
+  CALL_CALLEE(frame_args, block);
+  const int32_t dynamic_count = block->dynamic_count;
+  const int32_t params = static_cast<int16_t>(block->param_count & 0xFFFF);
+  if (params != n && !(params == -1 && dynamic_count < 0)) goto general_call;
+  Descriptor* const slots = mem.at<Descriptor>(frame_args);
+  for (int32_t i = 1; i <= n; ++i) {
+    const Descriptor d = slots[i];
+    if (!is_variable(d)) continue;
+    if (!is_plain_variable(d)) goto general_call;
+    slots[i] = mem.desc(d.val);
   }
-general_call:
+  if (dynamic_count < 0) {
+    // A built-in function or record constructor: called with its
+    // arguments as they are.
+    vm.expr_frame = efp;
+    vm.gen_frame = gfp;
+    call_args = frame_args;
+    const uint32_t entry = block->entry;
+    if (params == -1 || dynamic_count == DYNAMIC_RECORD)
+      signal = call_counted(entry, n, call_args);
+    else
+      signal = call_plain(entry, call_args);
+    goto dispatch_signal;
+  }
+  CALL_PROCEDURE(frame_args, n, dynamic_count, block->entry, general_call);
+}
+// A call of one argument, an integer that a fused x op k has just stored
+// (`ipc` after the call's opcode): a procedure of one parameter takes it as
+// it is. The call's own handler makes any other.
+call_of_integer : {
+  ipc += 4;
+  vm.last_opcode = OP_CALL;
+  vm.ipc = ipc;
+  vm.stack_top = sp;
+  const Addr frame_args = sp - 12;
+  vm.trace_nargs = 1;
+  vm.trace_args = frame_args;
+  const ProcBlock* block;
+  CALL_CALLEE(frame_args, block);
+  if (static_cast<int16_t>(block->param_count & 0xFFFF) != 1) goto call_of_integer_unusual;
+  // A built-in (whose count of locals is negative) fails the stack test.
+  CALL_PROCEDURE(frame_args, 1, block->dynamic_count, block->entry, call_of_integer_unusual);
+}
+// The call's own handler, for a built-in, another count of parameters, a
+// stack without room or tracing.
+call_of_integer_unusual:
+  ipc -= 4;
+  goto OP_CALL;
+
+// Any other call, by invoke_value (`ipc` after the call's operand, whose
+// stores for a report are made).
+general_call : {
+  const int32_t n = static_cast<int32_t>(mem.word(ipc - 4));
   vm.expr_frame = efp;
   vm.gen_frame = gfp;
   // (Out parameters of their own: a register variable of the loop whose
@@ -970,13 +1015,13 @@ OP_ARG_VAR:
 arg_var : {
   const uint32_t n = OPERAND() & 0xFFFF;
   PUSH(var_desc(abp + 8 + 8 * n));
-  FOLLOW(OP_PUSH_INT, push_int);
   if (mem.half(ipc) == OP_PROC_RETURN) {
     COUNT_STEP();
     ipc += 2;
     if (CALL_TRACING()) goto proc_return;
     goto return_pushed_argument;
   }
+  FOLLOW(OP_PUSH_INT, push_int);
   NEXT;
 }
 
