@@ -12,7 +12,8 @@ std::vector<uint16_t> marks;
 // The opcode that was at `at` before any fusing.
 uint16_t original_opcode(Addr at) {
   const uint16_t op = load16(at);
-  if (op >= FUSED_FIRST && op < FUSED_LIMIT && is_fused_at(at, op)) return fused_first_instruction(op);
+  if (op >= FUSED_FIRST && op < FUSED_LIMIT && is_fused_at(fused_mark_table, at, op))
+    return fused_first_instruction(op);
   return op;
 }
 
@@ -127,7 +128,9 @@ NullSequence match_after_null(CodeReader& r) {
 }
 
 void write_fused(Addr at, uint16_t fused) {
-  fused_marks.marks[at - fused_marks.code] = fused ? fused_mark(fused) : FUSED_TRIED;
+  const uint16_t mark = fused ? fused_mark(fused) : FUSED_TRIED;
+  fused_marks.marks[at - fused_marks.code] = mark;
+  fused_mark_table[at] = fused_byte_mark(mark);
   if (fused) store16(at, fused);
 }
 
@@ -139,6 +142,7 @@ void fused_code_reset() {
   const uint32_t size = vm.icode.records > code ? vm.icode.records - code : 0;
   marks.assign(size, 0);
   fused_marks = {marks.data(), code, size};
+  fused_mark_table_open(code, size);
 }
 
 void fuse_after_push_null(Addr at) {
