@@ -203,10 +203,10 @@ int interp(int kind, Addr args) {
 #define NEXT                                                        \
   do {                                                              \
     COUNT_STEP();                                                   \
-    opcode = mem.half(ipc);                                         \
+    const uint32_t next_ = mem.half(ipc);                           \
     ipc += 2;                                                       \
-    if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;  \
-    goto* dispatch[opcode];                                         \
+    if (__builtin_expect(next_ >= FUSED_LIMIT, 0)) goto unknown_opcode;  \
+    goto* dispatch[next_];                                          \
   } while (0)
 // Goes straight to the handler at `label` when the next instruction is `op`,
 // one of the most frequent successors of the instruction just executed: a
@@ -1011,10 +1011,11 @@ OP_HALT : {
 
   FUSED_HANDLERS
 
-  // Every opcode of the table has a case above; the rest end up here.
+  // Every opcode of the table has a case above; the rest end up here, with
+  // `ipc` just after the opcode word, read again from the code.
 unknown_opcode:
   SAVE();
-  unimplemented(opcode);
+  unimplemented(mem.half(ipc - 2));
 
   // i to j by k on three integers runs here, as the routine would run it,
   // without a call of the routine or a nested call of the loop for each
