@@ -12,8 +12,7 @@ std::vector<uint16_t> marks;
 // The opcode that was at `at` before any fusing.
 uint16_t original_opcode(Addr at) {
   const uint16_t op = load16(at);
-  if (op >= FUSED_FIRST && op < FUSED_LIMIT && is_fused_at(fused_mark_table, at, op))
-    return fused_first_instruction(op);
+  if (op >= FUSED_FIRST && op < FUSED_LIMIT && is_fused_at(at, op)) return fused_first_instruction(op);
   return op;
 }
 

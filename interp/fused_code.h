@@ -43,16 +43,16 @@ inline uint16_t fused_mark_at(Addr at) {
 }
 
 // Whether the loop wrote the fused opcode `fused` at `at`, read from the byte
-// table `table` (fused_mark_table, which the loop holds in a local).
-inline bool is_fused_at(const uint8_t* table, Addr at, uint16_t fused) {
-  const uint8_t byte = table[at], expected = fused_byte_mark(fused_mark(fused));
+// table.
+inline bool is_fused_at(Addr at, uint16_t fused) {
+  const uint8_t byte = fused_mark_table[at], expected = fused_byte_mark(fused_mark(fused));
   if (expected != FUSED_BYTE_SHARED) return byte == expected;
   return byte == FUSED_BYTE_SHARED && fused_mark_at(at) == fused_mark(fused);
 }
 
 // Whether nothing has been tried at `at`, as the byte table tells it: true
 // also outside the code area, where the fusing routines below do nothing.
-inline bool untried_at(const uint8_t* table, Addr at) { return table[at] == 0; }
+inline bool untried_at(Addr at) { return fused_mark_table[at] == 0; }
 
 // A program starts: forgets every mark and covers the current code area.
 void fused_code_reset();

@@ -32,10 +32,9 @@
 #define COUNT_STEPS(n) ((void)0)
 #endif
 
-// The opcode just fetched is an unimplemented one unless the loop wrote it
-// (`mark_table` is the loop's copy of fused_mark_table).
+// The opcode just fetched is an unimplemented one unless the loop wrote it.
 #define FUSED_CHECK(fused) \
-  if (!is_fused_at(mark_table, ipc - 2, (fused))) goto unknown_opcode
+  if (!is_fused_at(ipc - 2, (fused))) goto unknown_opcode
 
 // The variable that local_var (kind 0) or arg_var (1) with its operand at `at` pushes.
 #define FUSED_VAR(kind, at) (((kind) == 0 ? pfp + sizeof(ProcFrame) : abp + 8) + 8 * (mem.word(at) & 0xFFFF))

@@ -177,8 +177,6 @@ int interp(int kind, Addr args) {
   }
 
   const ArenaView mem{arena_base};
-  // The marks of fused code, by address (the table never moves).
-  const uint8_t* const mark_table = fused_mark_table;
   Addr ipc, sp, efp, gfp, pfp;
   Addr& abp = vm.arg_base;
   int32_t& depth = vm.interp_depth;
@@ -789,7 +787,7 @@ return_pushed_argument : {
 }
 
 OP_FRAME_NOFAIL : {
-  if (mem.half(ipc) == OP_PUSH_NULL && untried_at(mark_table, ipc - 2)) fuse_after_frame(ipc - 2);
+  if (mem.half(ipc) == OP_PUSH_NULL && untried_at(ipc - 2)) fuse_after_frame(ipc - 2);
   goto push_frame_nofail;
 }
 push_frame_nofail : {
@@ -815,7 +813,7 @@ OP_PUSH_NULL:
 push_null : {
   PUSH(null_desc());
   if (mem.half(ipc) == OP_LOCAL_VAR || mem.half(ipc) == OP_ARG_VAR) {
-    if (untried_at(mark_table, ipc - 2)) fuse_after_push_null(ipc - 2);
+    if (untried_at(ipc - 2)) fuse_after_push_null(ipc - 2);
     FOLLOW(OP_LOCAL_VAR, local_var);
     FOLLOW(OP_ARG_VAR, arg_var);
   }
@@ -1164,7 +1162,7 @@ fail:
               const uint32_t next = mem.half(ipc);
               const uint32_t offset = next - OPF_TEST_OF;
               void* handler;
-              if (offset < FUSED_TEST_OF_COUNT && is_fused_at(mark_table, ipc, next))
+              if (offset < FUSED_TEST_OF_COUNT && is_fused_at(ipc, next))
                 handler = fused_test_of_checked[offset];
               else if (next < FUSED_FIRST && dispatch[next] != &&unknown_opcode)
                 handler = dispatch[next];

@@ -69,26 +69,25 @@ TEST_F(FusedMarks, EachFusedOpcodeCountsOnlyWhereTheLoopWroteIt) {
   ASSERT_EQ(load16(null_local_), OPF_NULL_LOCAL);
   ASSERT_EQ(load16(tried_), OP_PUSH_INT);
 
-  const uint8_t* table = fused_mark_table;
-  EXPECT_TRUE(is_fused_at(table, chain_, chain));
-  EXPECT_FALSE(is_fused_at(table, chain_, chain - 1));  // the same byte, another opcode
-  EXPECT_FALSE(is_fused_at(table, chain_, OPF_NULL_LOCAL));
-  EXPECT_TRUE(is_fused_at(table, null_local_, OPF_NULL_LOCAL));
-  EXPECT_FALSE(is_fused_at(table, null_local_, OPF_NULL_ARG));
-  EXPECT_FALSE(is_fused_at(table, null_local_ + 2, OPF_NULL_LOCAL));
+  EXPECT_TRUE(is_fused_at(chain_, chain));
+  EXPECT_FALSE(is_fused_at(chain_, chain - 1));  // the same byte, another opcode
+  EXPECT_FALSE(is_fused_at(chain_, OPF_NULL_LOCAL));
+  EXPECT_TRUE(is_fused_at(null_local_, OPF_NULL_LOCAL));
+  EXPECT_FALSE(is_fused_at(null_local_, OPF_NULL_ARG));
+  EXPECT_FALSE(is_fused_at(null_local_ + 2, OPF_NULL_LOCAL));
   EXPECT_EQ(fused_mark_at(tried_), FUSED_TRIED);
-  EXPECT_FALSE(untried_at(table, tried_));
+  EXPECT_FALSE(untried_at(tried_));
   for (const uint16_t fused : {OPF_NULL_LOCAL, chain}) {
-    EXPECT_FALSE(is_fused_at(table, tried_, fused));
-    EXPECT_FALSE(is_fused_at(table, code_ + 256, fused));
-    EXPECT_FALSE(is_fused_at(table, code_ - 2, fused));
+    EXPECT_FALSE(is_fused_at(tried_, fused));
+    EXPECT_FALSE(is_fused_at(code_ + 256, fused));
+    EXPECT_FALSE(is_fused_at(code_ - 2, fused));
   }
 
   // A program starts: every mark is gone.
   fused_code_reset();
-  for (const Addr at : {chain_, null_local_, tried_}) EXPECT_TRUE(untried_at(table, at));
-  EXPECT_FALSE(is_fused_at(table, chain_, chain));
-  EXPECT_FALSE(is_fused_at(table, null_local_, OPF_NULL_LOCAL));
+  for (const Addr at : {chain_, null_local_, tried_}) EXPECT_TRUE(untried_at(at));
+  EXPECT_FALSE(is_fused_at(chain_, chain));
+  EXPECT_FALSE(is_fused_at(null_local_, OPF_NULL_LOCAL));
 }
 
 TEST_F(FusedMarks, NothingFusesOutsideTheCodeArea) {
@@ -96,9 +95,9 @@ TEST_F(FusedMarks, NothingFusesOutsideTheCodeArea) {
   // tried there, and the fusing routine leaves it alone.
   vm.icode.records = null_local_;
   fused_code_reset();
-  EXPECT_TRUE(untried_at(fused_mark_table, null_local_));
+  EXPECT_TRUE(untried_at(null_local_));
   fuse_after_push_null(null_local_);
   EXPECT_EQ(load16(null_local_), OP_PUSH_NULL);
-  EXPECT_TRUE(untried_at(fused_mark_table, null_local_));
+  EXPECT_TRUE(untried_at(null_local_));
 }
 }  // namespace
