@@ -127,7 +127,9 @@ NullSequence match_after_null(CodeReader& r) {
 }
 
 void write_fused(Addr at, uint16_t fused) {
-  fused_marks.marks[at - fused_marks.code] = fused ? fused_mark(fused) : FUSED_TRIED;
+  const uint16_t mark = fused ? fused_mark(fused) : FUSED_TRIED;
+  fused_marks.marks[at - fused_marks.code] = mark;
+  fused_mark_table[at] = fused_byte_mark(mark);
   if (fused) store16(at, fused);
 }
 
@@ -139,6 +141,7 @@ void fused_code_reset() {
   const uint32_t size = vm.icode.records > code ? vm.icode.records - code : 0;
   marks.assign(size, 0);
   fused_marks = {marks.data(), code, size};
+  fused_mark_table_open(code, size);
 }
 
 void fuse_after_push_null(Addr at) {

@@ -5,10 +5,18 @@
 // (as fused_mark). A fused opcode executes as such only where its mark says
 // the loop wrote it; anywhere else (code from the file that holds such a
 // number, or any address outside the code area) it is an unimplemented opcode.
+//
+// The loop reads the marks from a byte table over all addresses
+// (fused_mark_table.h), which is zero outside the code area and holds each
+// mark as one byte inside it (fused_byte_mark): the mark itself for the
+// first fused opcodes, FUSED_BYTE_SHARED for those beyond a byte, whose
+// check reads the exact mark too. The exact marks are kept for the code area
+// alone.
 #pragma once
 
 #include <cstdint>
 
+#include "interp/fused_mark_table.h"
 #include "interp/fused_opcodes.h"
 #include "runtime/arena.h"
 
@@ -21,6 +29,12 @@ extern FusedMarks fused_marks;
 
 inline constexpr uint16_t FUSED_TRIED = 1;
 inline constexpr uint16_t fused_mark(uint16_t fused) { return static_cast<uint16_t>(fused - FUSED_FIRST + 2); }
+// A mark as one byte.
+inline constexpr uint8_t FUSED_BYTE_SHARED = 255;
+inline constexpr uint8_t fused_byte_mark(uint16_t mark) {
+  return mark < FUSED_BYTE_SHARED ? static_cast<uint8_t>(mark) : FUSED_BYTE_SHARED;
+}
+static_assert(fused_mark(FUSED_FIRST) == FUSED_TRIED + 1);
 
 // The mark at `at`, or FUSED_TRIED outside the code area (nothing fuses there).
 inline uint16_t fused_mark_at(Addr at) {
@@ -28,8 +42,17 @@ inline uint16_t fused_mark_at(Addr at) {
   return offset < fused_marks.size ? fused_marks.marks[offset] : FUSED_TRIED;
 }
 
-// Whether the loop wrote the fused opcode `fused` at `at`.
-inline bool is_fused_at(Addr at, uint16_t fused) { return fused_mark_at(at) == fused_mark(fused); }
+// Whether the loop wrote the fused opcode `fused` at `at`, read from the byte
+// table.
+inline bool is_fused_at(Addr at, uint16_t fused) {
+  const uint8_t byte = fused_mark_table[at], expected = fused_byte_mark(fused_mark(fused));
+  if (expected != FUSED_BYTE_SHARED) return byte == expected;
+  return byte == FUSED_BYTE_SHARED && fused_mark_at(at) == fused_mark(fused);
+}
+
+// Whether nothing has been tried at `at`, as the byte table tells it: true
+// also outside the code area, where the fusing routines below do nothing.
+inline bool untried_at(Addr at) { return fused_mark_table[at] == 0; }
 
 // A program starts: forgets every mark and covers the current code area.
 void fused_code_reset();

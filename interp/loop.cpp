@@ -143,6 +143,26 @@ inline uint64_t code_at(const ArenaView& mem, Addr at) {
 // the routine.
 constexpr int RANGE_LEVELS = 16;
 
+// The dispatch table: the handlers of the opcodes below FUSED_LIMIT
+// (unknown_opcode for the numbers that are none), unknown_opcode once more,
+// and for each value an opcode word can hold its slot among them: itself
+// below FUSED_LIMIT, else the last. Any word found at `ipc` thus reaches a
+// handler without a bounds test. The slots are fixed when the program is
+// compiled, and code with valid opcodes touches only their first page:
+// start-up writes only the handlers.
+constexpr uint32_t DISPATCH_HANDLERS = FUSED_LIMIT + 1;
+struct DispatchTable {
+  void* handler[DISPATCH_HANDLERS];
+  uint16_t slot[1u << 16];
+};
+constexpr DispatchTable make_dispatch_table() {
+  DispatchTable t{};
+  for (uint32_t word = 0; word < (1u << 16); ++word)
+    t.slot[word] = static_cast<uint16_t>(word < FUSED_LIMIT ? word : FUSED_LIMIT);
+  return t;
+}
+constinit DispatchTable dispatch_table = make_dispatch_table();
+
 // Field offsets of the frame markers, for reading them through the view.
 constexpr Addr EF_FAILURE_IPC = offsetof(ExprFrame, failure_ipc);
 constexpr Addr EF_SAVED_EXPR = offsetof(ExprFrame, saved_expr_frame);
@@ -151,13 +171,14 @@ constexpr Addr EF_DEPTH = offsetof(ExprFrame, depth);
 }  // namespace
 
 int interp(int kind, Addr args) {
-  static void* dispatch[FUSED_LIMIT];
+  auto& dispatch = dispatch_table.handler;
   static void* fused_test_of_checked[FUSED_TEST_OF_COUNT];
   if (__builtin_expect(dispatch[0] == nullptr, 0)) {
     for (void*& target : dispatch) target = &&unknown_opcode;
 #define OPCODE(code, name, operands, twin) dispatch[code] = &&name;
 #include "interp/opcodes.def"
     FUSED_DISPATCH_ENTRIES
+    fused_mark_table_init();
   }
 
   const ArenaView mem{arena_base};
@@ -202,13 +223,14 @@ int interp(int kind, Addr args) {
 #define PUSH(d) (mem.set_desc(sp + 4, (d)), sp += 8)
 #define TOP() mem.desc(sp - 4)
 #define OPERAND() (ipc += 4, mem.word(ipc - 4))
+// Jumps to the handler of the opcode word `op`.
+#define DISPATCH(op) goto* dispatch[dispatch_table.slot[op]]
 #define NEXT                                                        \
   do {                                                              \
     COUNT_STEP();                                                   \
-    opcode = mem.half(ipc);                                         \
+    const uint32_t next_ = mem.half(ipc);                           \
     ipc += 2;                                                       \
-    if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;  \
-    goto* dispatch[opcode];                                         \
+    DISPATCH(next_);                                                \
   } while (0)
 // Goes straight to the handler at `label` when the next instruction is `op`,
 // one of the most frequent successors of the instruction just executed: a
@@ -815,7 +837,7 @@ return_pushed_argument : {
 }
 
 OP_FRAME_NOFAIL : {
-  if (mem.half(ipc) == OP_PUSH_NULL && fused_mark_at(ipc - 2) == 0) fuse_after_frame(ipc - 2);
+  if (mem.half(ipc) == OP_PUSH_NULL && untried_at(ipc - 2)) fuse_after_frame(ipc - 2);
   goto push_frame_nofail;
 }
 push_frame_nofail : {
@@ -841,7 +863,7 @@ OP_PUSH_NULL:
 push_null : {
   PUSH(null_desc());
   if (mem.half(ipc) == OP_LOCAL_VAR || mem.half(ipc) == OP_ARG_VAR) {
-    if (fused_mark_at(ipc - 2) == 0) fuse_after_push_null(ipc - 2);
+    if (untried_at(ipc - 2)) fuse_after_push_null(ipc - 2);
     FOLLOW(OP_LOCAL_VAR, local_var);
     FOLLOW(OP_ARG_VAR, arg_var);
   }
@@ -1063,10 +1085,11 @@ OP_HALT : {
 
   FUSED_HANDLERS
 
-  // Every opcode of the table has a case above; the rest end up here.
+  // Every opcode of the table has a case above; the rest end up here, with
+  // `ipc` just after the opcode word, read again from the code.
 unknown_opcode:
   SAVE();
-  unimplemented(opcode);
+  unimplemented(mem.half(ipc - 2));
 
   // i to j by k on three integers runs here, as the routine would run it,
   // without a call of the routine or a nested call of the loop for each
@@ -1218,8 +1241,7 @@ fail:
         }
         recopy_region(mem, region, r.start, r.bytes);
         sp = region - 4 + r.bytes;
-        if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;
-        goto* dispatch[opcode];
+        DISPATCH(opcode);
       }
     }
     // The frame's words one by one: a copy of the whole frame would go
@@ -1319,8 +1341,7 @@ range_body_resumed : {
     recopy_region(mem, a, r.start, r.bytes);
     sp = a - 4 + r.bytes;
     if (opcode == OP_ASSIGN) goto OP_ASSIGN;
-    if (__builtin_expect(opcode >= FUSED_LIMIT, 0)) goto unknown_opcode;
-    goto* dispatch[opcode];
+    DISPATCH(opcode);
   }
   sp = a + 20;
   OPERATOR_ENTRY(OP_ASSIGN, a);
