@@ -6,11 +6,15 @@
 #include <cstdint>
 
 #include "interp/frames.h"
+#include "runtime/blocks.h"
 #include "runtime/descriptor.h"
 #include "runtime/machine_state.h"
 
 // Margin of the interpreter-stack test of the main co-expression.
 inline constexpr uint32_t STACK_MARGIN = 400;
+
+// The first word of the running co-expression's interpreter stack.
+inline Addr stack_start() { return vm.current_coexpr.val + COEXPR_STACK_OFFSET; }
 
 // The end of the running co-expression's block: nothing may be written there.
 inline uint64_t stack_end() {

@@ -654,6 +654,7 @@ OP_CALL : {
   // invoke_value, which repeats the dereferencing done so far to no effect.
   // So does a count so large that 8n wraps round.
   if (static_cast<uint32_t>(n) >= (1u << 29)) goto general_call;
+  if (__builtin_expect(sp - stack_start() < 8 * static_cast<uint32_t>(n) + 4, 0)) goto operands_below_stack;
   const Addr frame_args = sp - 8 * static_cast<uint32_t>(n) - 4;
   vm.trace_nargs = n;
   vm.trace_args = frame_args;
@@ -758,6 +759,8 @@ OP_LIMIT_INIT : {
 
 OP_MAKE_LIST : {
   const int32_t n = static_cast<int32_t>(OPERAND());
+  if (static_cast<uint32_t>(n) < (1u << 29) && sp - stack_start() < 8 * static_cast<uint32_t>(n) + 4)
+    goto operands_below_stack;
   call_args = sp - 8 * static_cast<uint32_t>(n) - 4;
   vm.trace_args = call_args;
   vm.last_opcode = OP_MAKE_LIST;
@@ -1084,6 +1087,13 @@ OP_HALT : {
 }
 
   FUSED_HANDLERS
+
+  // A call or list whose count of operands reaches below the start of the
+  // stack (icode that breaks the stack discipline): nothing there is an
+  // operand.
+operands_below_stack:
+  SAVE();
+  system_error("operands below the interpreter stack");
 
   // Every opcode of the table has a case above; the rest end up here, with
   // `ipc` just after the opcode word, read again from the code.
