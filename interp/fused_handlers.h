@@ -391,9 +391,10 @@ struct FusedRun {
 // instruction (`next` bytes into the code `code`): the assignment's fast
 // path, then the unframe after it or the next instruction. The result (the
 // variable) is not stored when an unframe follows: that takes it off the
-// stack, and a traceback reads only the operands. With `to_fail`, an
-// unframe followed by fail (the end of an every loop's body) goes on at once
-// in unframe_then_fail.
+// stack, and a traceback reads only the operands. An unframe followed by a
+// resolved jump (the end of a loop's body) goes on at once in
+// unframe_then_jump; with `to_fail`, one followed by fail (the end of an
+// every loop's body) in unframe_then_fail.
 #define FUSED_ASSIGN_FINISH(args, var, value, code, next, to_fail)     \
   OPERATOR_ENTRY(OP_ASSIGN, args);                                     \
   const bool unframes_ = (code).half(next) == OP_UNFRAME;              \
@@ -406,6 +407,7 @@ struct FusedRun {
     if constexpr (to_fail) {                                           \
       if ((code).half((next) + 2) == OP_FAIL) goto unframe_then_fail;  \
     }                                                                  \
+    if ((code).half((next) + 2) == OP_JUMP_ABS) goto unframe_then_jump; \
     goto unframe;                                                      \
   }                                                                    \
   NEXT

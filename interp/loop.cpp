@@ -1017,6 +1017,19 @@ unframe_depth_test : {
   NEXT;
 }
 
+// An unframe with a resolved jump after it (`ipc` at the jump), as the two
+// instructions run.
+unframe_then_jump : {
+  gfp = mem.word(efp + EF_SAVED_GEN);
+  sp = efp - 4;
+  if (static_cast<int32_t>(mem.word(efp + EF_DEPTH)) < depth) LEAVE(SIG_UNFRAME);
+  efp = mem.word(efp + EF_SAVED_EXPR);
+  COUNT_STEP();
+  ipc = mem.word(ipc + 2);
+  FOLLOW(OP_FRAME_ABS, frame_abs);
+  NEXT;
+}
+
 // An unframe whose fail has been fetched (`ipc` is after the unframe).
 unframe_then_fail : {
   if (efp == range_end[-1].body_frame) goto range_next_in_frame;
