@@ -1018,7 +1018,8 @@ unframe_depth_test : {
 }
 
 // An unframe with a resolved jump after it (`ipc` at the jump), as the two
-// instructions run.
+// instructions run. The jump's target, a loop's test, is fused mostly: it is
+// reached by the dispatch.
 unframe_then_jump : {
   gfp = mem.word(efp + EF_SAVED_GEN);
   sp = efp - 4;
@@ -1026,7 +1027,6 @@ unframe_then_jump : {
   efp = mem.word(efp + EF_SAVED_EXPR);
   COUNT_STEP();
   ipc = mem.word(ipc + 2);
-  FOLLOW(OP_FRAME_ABS, frame_abs);
   NEXT;
 }
 
