@@ -664,7 +664,8 @@ struct FusedRun {
 // argument array shows, the registers it records, and the variable. The
 // frame, the result slot and the inner operands end above the stack top,
 // where only the inner operator's handler reads them: they are stored on
-// the way there. The frame is removed from the registers saved here.
+// the way there. The frame is removed from the registers saved here; the
+// frame of a next statement follows straight.
 #define FUSED_SET_HANDLER(S, constant, index, op)                                    \
   fused_set_##S##_##op : {                                                           \
     FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));            \
@@ -705,7 +706,7 @@ struct FusedRun {
     ipc += 2;                                                                        \
     COUNT_STEPS(1);                                                                  \
     sp = frame_ - 4;                                                                 \
-    FOLLOW(OP_JUMP_ABS, jump_abs);                                                   \
+    FOLLOW(OP_FRAME_ABS, frame_abs);                                                \
     NEXT;                                                                            \
   }
 
