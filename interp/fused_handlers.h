@@ -520,7 +520,6 @@ struct FusedRun {
     const Descriptor k1_ = FUSED_CODE_CONST(constant, code_, 28);                               \
     constexpr uint32_t op1_ = 26 + FUSED_CONST_SIZE(constant);                                  \
     constexpr uint32_t op3_ = op1_ + 4 + FUSED_CONST_SIZE(constant2);                           \
-    const Addr op1_at_ = at_ + op1_;                                                            \
     COUNT_STEPS(7);                                                                             \
     constexpr Addr op3_args_at_ = 16, op2_args_at_ = 24, op1_args_at_ = 40;                    \
     const Addr op3_args_ = assign_args_ + op3_args_at_;                                         \
@@ -532,14 +531,14 @@ struct FusedRun {
     op1_unfused_:                                                                               \
       FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                                            \
       sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                        \
-      ipc = op1_at_;                                                                            \
+      ipc = FUSED_FROM(at_) + op1_;                                                             \
       NEXT;                                                                                     \
     op2_unfused_:                                                                               \
       FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                                            \
       run_.set(48, mem.desc(FUSED_CODE_VAR(0, FusedCode{FUSED_FROM_PTR(code_.base)}, 22)));     \
       run_.set_int(40, r1_);                                                                    \
       sp = FUSED_FROM(assign_args_) + op1_args_at_ + 4;                                         \
-      ipc = op1_at_ + 2;                                                                        \
+      ipc = FUSED_FROM(at_) + op1_ + 2;                                                         \
       NEXT;                                                                                     \
     op3_unfused_:                                                                               \
       FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                                            \
