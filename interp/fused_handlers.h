@@ -459,15 +459,16 @@ struct FusedRun {
 }
 
 // r = x op y for the arithmetic operator `op` read from the code, or a jump
-// to `unfused` where fused_arithmetic would refuse it: `usual`, the
-// commonest operator in that place, is tested first and done on a path of
-// its own, which goes straight on.
-#define FUSED_ARITHMETIC_OR(usual, op, x, y, r, unfused)                 \
+// to `unfused` where fused_arithmetic would refuse it. When `usual_ops`
+// holds, `op` is `usual`, done on a path of its own that goes straight on:
+// the longer assignments test the operators of their commonest shape all at
+// once, before the first, so that their fast path has no test of an
+// operator left.
+#define FUSED_ARITHMETIC_IF(usual_ops, usual, op, x, y, r, unfused)     \
   do {                                                                   \
-    const uint32_t op_ = (op);                                           \
-    if (__builtin_expect(op_ == (usual), 1)) {                           \
+    if (__builtin_expect(usual_ops, 1)) {                                \
       if (!integer_arithmetic<usual>((x), (y), &(r))) goto unfused;      \
-    } else if (!fused_arithmetic(op_, (x), (y), &(r))) {                 \
+    } else if (!fused_arithmetic((op), (x), (y), &(r))) {                \
       goto unfused;                                                      \
     }                                                                    \
   } while (0)
@@ -497,8 +498,8 @@ struct FusedRun {
 // its first instruction runs unfused, and the sequence after it. The three
 // operators are read from the code (operators are never rewritten), which
 // keeps the family to four handlers; those of a linear congruential step,
-// (x + y * k1) % k2, are tested first and take a path of their own (see
-// FUSED_ARITHMETIC_OR). An operator that cannot be done here
+// (x + y * k1) % k2, are tested at once and take a path of their own (see
+// FUSED_ARITHMETIC_IF). An operator that cannot be done here
 // runs as its own instruction, with the stack as the instructions leave it
 // before it: the pushes and the inner results are stored on the way there.
 // Otherwise only what a report can read is stored: the assignment's
@@ -550,16 +551,18 @@ struct FusedRun {
       ipc = FUSED_FROM(at_) + op3_;                                                             \
       NEXT;                                                                                     \
     }                                                                                           \
+    const bool usual_ = code_.word(op1_) == (OP_MULTIPLY | uint32_t{OP_ADD} << 16) &&          \
+                        code_.half(op3_) == OP_REMAINDER;                                       \
     const Descriptor y_ = mem.desc(inner_var_);                                                 \
     if (y_.tag != TAG_INTEGER) goto op1_unfused_;                                               \
-    FUSED_ARITHMETIC_OR(OP_MULTIPLY, code_.half(op1_), int_val(y_), int_val(k1_), r1_, op1_unfused_); \
+    FUSED_ARITHMETIC_IF(usual_, OP_MULTIPLY, code_.half(op1_), int_val(y_), int_val(k1_), r1_, op1_unfused_); \
     COUNT_STEPS(1);                                                                             \
     const Descriptor x_ = mem.desc(outer_var_);                                                 \
     if (x_.tag != TAG_INTEGER) goto op2_unfused_;                                               \
-    FUSED_ARITHMETIC_OR(OP_ADD, code_.half(op1_ + 2), int_val(x_), r1_, r2_, op2_unfused_);     \
+    FUSED_ARITHMETIC_IF(usual_, OP_ADD, code_.half(op1_ + 2), int_val(x_), r1_, r2_, op2_unfused_); \
     COUNT_STEPS(2);                                                                             \
     const Descriptor k2_ = FUSED_CODE_CONST(constant2, code_, op1_ + 6);                        \
-    FUSED_ARITHMETIC_OR(OP_REMAINDER, code_.half(op3_), r2_, int_val(k2_), r3_, op3_unfused_);  \
+    FUSED_ARITHMETIC_IF(usual_, OP_REMAINDER, code_.half(op3_), r2_, int_val(k2_), r3_, op3_unfused_); \
     COUNT_STEPS(2);                                                                             \
     run_.set_var(8, target_);                                                                   \
     run_.set_int(16, r3_);                                                                      \
@@ -579,7 +582,7 @@ struct FusedRun {
 // push_null; local_var; push_null; push_null; push_null; local_var;
 // push_int|push_one; op1; push_int|push_one; op2; push_int|push_one; op3;
 // assign: v := ((x op1 k1) op2 k2) op3 k3, all arithmetic, the operators
-// read from the code, those of ((x * k1) + k2) % k3 tested first. Stores as in ASSIGN_OF above: the pushes and the
+// read from the code, those of ((x * k1) + k2) % k3 tested at once. Stores as in ASSIGN_OF above: the pushes and the
 // assignment's argument array always, the rest on the way to an operator's
 // own handler.
 #define FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, C3, constant3)                     \
@@ -629,15 +632,17 @@ struct FusedRun {
       ipc = FUSED_FROM(at_) + op3_;                                                                 \
       NEXT;                                                                                         \
     }                                                                                               \
+    const bool usual_ = code_.half(op1_) == OP_MULTIPLY && code_.half(op2_) == OP_ADD &&           \
+                        code_.half(op3_) == OP_REMAINDER;                                           \
     const Descriptor x_ = mem.desc(var_);                                                           \
     if (x_.tag != TAG_INTEGER) goto op1_unfused_;                                                   \
-    FUSED_ARITHMETIC_OR(OP_MULTIPLY, code_.half(op1_), int_val(x_), int_val(k1_), r1_, op1_unfused_); \
+    FUSED_ARITHMETIC_IF(usual_, OP_MULTIPLY, code_.half(op1_), int_val(x_), int_val(k1_), r1_, op1_unfused_); \
     COUNT_STEPS(2);                                                                                 \
     const Descriptor k2_ = FUSED_CODE_CONST(constant2, code_, op1_ + 4);                            \
-    FUSED_ARITHMETIC_OR(OP_ADD, code_.half(op2_), r1_, int_val(k2_), r2_, op2_unfused_);            \
+    FUSED_ARITHMETIC_IF(usual_, OP_ADD, code_.half(op2_), r1_, int_val(k2_), r2_, op2_unfused_);    \
     COUNT_STEPS(2);                                                                                 \
     const Descriptor k3_ = FUSED_CODE_CONST(constant3, code_, op2_ + 4);                            \
-    FUSED_ARITHMETIC_OR(OP_REMAINDER, code_.half(op3_), r2_, int_val(k3_), r3_, op3_unfused_);      \
+    FUSED_ARITHMETIC_IF(usual_, OP_REMAINDER, code_.half(op3_), r2_, int_val(k3_), r3_, op3_unfused_); \
     COUNT_STEPS(2);                                                                                 \
     run_.set_int(16, r3_);                                                                          \
     ipc = at_ + op3_ + 4;                                                                           \
