@@ -1021,12 +1021,15 @@ unframe_depth_test : {
 // instructions run. The jump's target, a loop's test, is fused mostly: it is
 // reached by the dispatch.
 unframe_then_jump : {
-  gfp = mem.word(efp + EF_SAVED_GEN);
+  // The frame's words and the jump's operand through host pointers, their
+  // offsets folded into the loads.
+  const ExprFrame* const frame = mem.at<ExprFrame>(efp);
+  gfp = frame->saved_gen_frame;
   sp = efp - 4;
-  if (static_cast<int32_t>(mem.word(efp + EF_DEPTH)) < depth) LEAVE(SIG_UNFRAME);
-  efp = mem.word(efp + EF_SAVED_EXPR);
+  if (frame->depth < depth) LEAVE(SIG_UNFRAME);
+  efp = frame->saved_expr_frame;
   COUNT_STEP();
-  ipc = mem.word(ipc + 2);
+  ipc = FusedCode{mem.at<uint8_t>(ipc)}.word(2);
   NEXT;
 }
 
