@@ -697,7 +697,7 @@ struct FusedRun {
       run_.set_int(48, int_val(FUSED_CODE_CONST(constant, again_, 24)));             \
       efp = frame_;                                                                  \
       gfp = 0;                                                                       \
-      sp = args_ + 20;                                                               \
+      sp = FUSED_FROM(frame_) + 32 + 20; /* args_ + 20 */                              \
       goto op;                                                                       \
     }                                                                                \
     ipc += 2;                                                                        \
