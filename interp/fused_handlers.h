@@ -247,6 +247,17 @@ struct FusedRun {
     }                                                               \
   } while (0)
 
+// FOLLOW(op, label), then NEXT, for the instruction `offset` bytes into the
+// code `code` (at `ipc`): its opcode read through the code's host pointer.
+#define FUSED_FOLLOW_AT(code, offset, op, label) \
+  do {                                           \
+    const uint32_t next_ = (code).half(offset);  \
+    COUNT_STEP();                                \
+    ipc += 2;                                    \
+    if (next_ == (op)) goto label;               \
+    DISPATCH(next_);                             \
+  } while (0)
+
 // push_null; local_var|arg_var
 #define FUSED_NULL_HANDLER(fused, label, variable_label) \
   label : {                                              \
@@ -710,8 +721,7 @@ struct FusedRun {
     ipc += 2;                                                                        \
     COUNT_STEPS(1);                                                                  \
     sp = frame_ - 4;                                                                 \
-    FOLLOW(OP_FRAME_ABS, frame_abs);                                                \
-    NEXT;                                                                            \
+    FUSED_FOLLOW_AT(code_, 28 + FUSED_CONST_SIZE(constant), OP_FRAME_ABS, frame_abs); \
   }
 
 // The frame instruction (kind V) whose opcode a fused test replaced, run as
