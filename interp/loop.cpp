@@ -621,7 +621,6 @@ OP_JUMP : {
 OP_JUMP_ABS:
 jump_abs : {
   ipc = mem.word(ipc);
-  FOLLOW(OP_FRAME_ABS, frame_abs);
   NEXT;
 }
 
