@@ -469,6 +469,11 @@ struct FusedRun {
   return false;
 }
 
+// Whether the divisor `k` is neither 0 nor -1, which the remainder treats
+// apart: tested with the operators of the usual shape below, it leaves the
+// remainder of their path without tests.
+inline bool fused_plain_divisor(int32_t k) { return static_cast<uint32_t>(k) + 1 > 1; }
+
 // r = x op y for the arithmetic operator `op` read from the code, or a jump
 // to `unfused` where fused_arithmetic would refuse it. When `usual_ops`
 // holds, `op` is `usual`, done on a path of its own that goes straight on:
@@ -509,8 +514,8 @@ struct FusedRun {
 // its first instruction runs unfused, and the sequence after it. The three
 // operators are read from the code (operators are never rewritten), which
 // keeps the family to four handlers; those of a linear congruential step,
-// (x + y * k1) % k2, are tested at once and take a path of their own (see
-// FUSED_ARITHMETIC_IF). An operator that cannot be done here
+// (x + y * k1) % k2, are tested at once with the divisor and take a path of
+// their own (see FUSED_ARITHMETIC_IF). An operator that cannot be done here
 // runs as its own instruction, with the stack as the instructions leave it
 // before it: the pushes and the inner results are stored on the way there.
 // Otherwise only what a report can read is stored: the assignment's
@@ -563,7 +568,8 @@ struct FusedRun {
       NEXT;                                                                                     \
     }                                                                                           \
     const bool usual_ = code_.word(op1_) == (OP_MULTIPLY | uint32_t{OP_ADD} << 16) &&          \
-                        code_.half(op3_) == OP_REMAINDER;                                       \
+                        code_.half(op3_) == OP_REMAINDER &&                                     \
+                        fused_plain_divisor(int_val(FUSED_CODE_CONST(constant2, code_, op1_ + 6))); \
     const Descriptor y_ = mem.desc(inner_var_);                                                 \
     if (y_.tag != TAG_INTEGER) goto op1_unfused_;                                               \
     FUSED_ARITHMETIC_IF(usual_, OP_MULTIPLY, code_.half(op1_), int_val(y_), int_val(k1_), r1_, op1_unfused_); \
@@ -593,7 +599,8 @@ struct FusedRun {
 // push_null; local_var; push_null; push_null; push_null; local_var;
 // push_int|push_one; op1; push_int|push_one; op2; push_int|push_one; op3;
 // assign: v := ((x op1 k1) op2 k2) op3 k3, all arithmetic, the operators
-// read from the code, those of ((x * k1) + k2) % k3 tested at once. Stores as in ASSIGN_OF above: the pushes and the
+// read from the code, those of ((x * k1) + k2) % k3 tested at once with the
+// divisor. Stores as in ASSIGN_OF above: the pushes and the
 // assignment's argument array always, the rest on the way to an operator's
 // own handler.
 #define FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, C3, constant3)                     \
@@ -644,7 +651,8 @@ struct FusedRun {
       NEXT;                                                                                         \
     }                                                                                               \
     const bool usual_ = code_.half(op1_) == OP_MULTIPLY && code_.half(op2_) == OP_ADD &&           \
-                        code_.half(op3_) == OP_REMAINDER;                                           \
+                        code_.half(op3_) == OP_REMAINDER &&                                         \
+                        fused_plain_divisor(int_val(FUSED_CODE_CONST(constant3, code_, op2_ + 4)));  \
     const Descriptor x_ = mem.desc(var_);                                                           \
     if (x_.tag != TAG_INTEGER) goto op1_unfused_;                                                   \
     FUSED_ARITHMETIC_IF(usual_, OP_MULTIPLY, code_.half(op1_), int_val(x_), int_val(k1_), r1_, op1_unfused_); \
