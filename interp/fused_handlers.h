@@ -247,6 +247,17 @@ struct FusedRun {
     }                                                               \
   } while (0)
 
+// FOLLOW(op, label), then NEXT, for the instruction `offset` bytes into the
+// code `code` (at `ipc`): its opcode read through the code's host pointer.
+#define FUSED_FOLLOW_AT(code, offset, op, label) \
+  do {                                           \
+    const uint32_t next_ = (code).half(offset);  \
+    COUNT_STEP();                                \
+    ipc += 2;                                    \
+    if (next_ == (op)) goto label;               \
+    DISPATCH(next_);                             \
+  } while (0)
+
 // push_null; local_var|arg_var
 #define FUSED_NULL_HANDLER(fused, label, variable_label) \
   label : {                                              \
@@ -389,24 +400,27 @@ struct FusedRun {
 // The end of a fused assignment of the integer `value` to the variable
 // `var` through the argument array `args`, with `ipc` after the assign
 // instruction (`next` bytes into the code `code`): the assignment's fast
-// path, then the unframe after it or the next instruction. The result (the variable) is not stored when an unframe
-// follows: that takes it off the stack, and a traceback reads only the
-// operands. With `to_fail`, an unframe followed by fail (the end of an
-// every loop's body) goes on at once in unframe_then_fail.
-#define FUSED_ASSIGN_FINISH(args, var, value, code, next, to_fail)  \
-  OPERATOR_ENTRY(OP_ASSIGN, args);                              \
-  const bool unframes_ = (code).half(next) == OP_UNFRAME;       \
+// path, then the unframe after it or the next instruction. The result (the
+// variable) is not stored when an unframe follows: that takes it off the
+// stack, and a traceback reads only the operands. An unframe followed by a
+// resolved jump (the end of a loop's body) goes on at once in
+// unframe_then_jump; with `to_fail`, one followed by fail (the end of an
+// every loop's body) in unframe_then_fail.
+#define FUSED_ASSIGN_FINISH(args, var, value, code, next, to_fail)     \
+  OPERATOR_ENTRY(OP_ASSIGN, args);                                     \
+  const bool unframes_ = (code).half(next) == OP_UNFRAME;              \
   if (!unframes_) FusedRun{FUSED_HOST(args)}.set_var(0, var);          \
   FusedRun{FUSED_HOST(var)}.set_int(0, value);                         \
-  sp = (args) + 4;                                              \
-  if (unframes_) {                                              \
-    COUNT_STEP();                                               \
-    ipc += 2;                                                   \
-    if constexpr (to_fail) {                                    \
-      if ((code).half((next) + 2) == OP_FAIL) goto unframe_then_fail; \
-    }                                                           \
-    goto unframe;                                               \
-  }                                                             \
+  sp = (args) + 4;                                                     \
+  if (unframes_) {                                                     \
+    COUNT_STEP();                                                      \
+    ipc += 2;                                                          \
+    if constexpr (to_fail) {                                           \
+      if ((code).half((next) + 2) == OP_FAIL) goto unframe_then_fail;  \
+    }                                                                  \
+    if ((code).half((next) + 2) == OP_JUMP_ABS) goto unframe_then_jump; \
+    goto unframe;                                                      \
+  }                                                                    \
   NEXT
 
 // push_null; local_var; push_null; local_var; push_int|push_one; op1; op2
@@ -455,6 +469,26 @@ struct FusedRun {
   return false;
 }
 
+// Whether the divisor `k` is neither 0 nor -1, which the remainder treats
+// apart: tested with the operators of the usual shape below, it leaves the
+// remainder of their path without tests.
+inline bool fused_plain_divisor(int32_t k) { return static_cast<uint32_t>(k) + 1 > 1; }
+
+// r = x op y for the arithmetic operator `op` read from the code, or a jump
+// to `unfused` where fused_arithmetic would refuse it. When `usual_ops`
+// holds, `op` is `usual`, done on a path of its own that goes straight on:
+// the longer assignments test the operators of their commonest shape all at
+// once, before the first, so that their fast path has no test of an
+// operator left.
+#define FUSED_ARITHMETIC_IF(usual_ops, usual, op, x, y, r, unfused)     \
+  do {                                                                   \
+    if (__builtin_expect(usual_ops, 1)) {                                \
+      if (!integer_arithmetic<usual>((x), (y), &(r))) goto unfused;      \
+    } else if (!fused_arithmetic((op), (x), (y), &(r))) {                \
+      goto unfused;                                                      \
+    }                                                                    \
+  } while (0)
+
 // The pushes of the assignment below, through the stack run `run`, read
 // again from its code `code` on the way to an operator's handler (so that
 // the compiler does not hold them in spilled registers through the fast
@@ -479,7 +513,9 @@ struct FusedRun {
 // pushes would change them, nor the assignment the stack); in any other case
 // its first instruction runs unfused, and the sequence after it. The three
 // operators are read from the code (operators are never rewritten), which
-// keeps the family to four handlers; an operator that cannot be done here
+// keeps the family to four handlers; those of a linear congruential step,
+// (x + y * k1) % k2, are tested at once with the divisor and take a path of
+// their own (see FUSED_ARITHMETIC_IF). An operator that cannot be done here
 // runs as its own instruction, with the stack as the instructions leave it
 // before it: the pushes and the inner results are stored on the way there.
 // Otherwise only what a report can read is stored: the assignment's
@@ -489,6 +525,7 @@ struct FusedRun {
 // again.
 #define FUSED_ASSIGN_OF_HANDLER(C, constant, C2, constant2)                                     \
   fused_assign_of_##C##_##C2 : {                                                                \
+    __label__ op1_unfused_, op2_unfused_, op3_unfused_;                                         \
     FUSED_CHECK(OPF_ASSIGN_OF + (constant) * 2 + (constant2));                                  \
     const Addr at_ = ipc - 2;                                                                   \
     const FusedCode code_{mem.at<uint8_t>(at_)};                                                \
@@ -499,51 +536,56 @@ struct FusedRun {
     if (!FUSED_ROOM(std::max({target_, outer_var_, inner_var_}), assign_args_, 64)) goto push_null; \
     const Descriptor k1_ = FUSED_CODE_CONST(constant, code_, 28);                               \
     constexpr uint32_t op1_ = 26 + FUSED_CONST_SIZE(constant);                                  \
-    const Addr op1_at_ = at_ + op1_;                                                            \
+    constexpr uint32_t op3_ = op1_ + 4 + FUSED_CONST_SIZE(constant2);                           \
     COUNT_STEPS(7);                                                                             \
     constexpr Addr op3_args_at_ = 16, op2_args_at_ = 24, op1_args_at_ = 40;                    \
     const Addr op3_args_ = assign_args_ + op3_args_at_;                                         \
     const FusedRun run_{FUSED_HOST(assign_args_)};                                              \
-    const Descriptor y_ = mem.desc(inner_var_);                                                 \
-    int32_t r1_;                                                                                \
-    if (y_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(y_), int_val(k1_), &r1_)) { \
-      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                       \
+    int32_t r1_, r2_, r3_;                                                                      \
+    /* The operators that cannot be done here run as their own                                \
+       instructions, with the stack as the sequence leaves it before them. */                 \
+    if (false) {                                                                                \
+    op1_unfused_:                                                                               \
+      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                                            \
       sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                        \
-      ipc = op1_at_;                                                                            \
+      ipc = FUSED_FROM(at_) + op1_;                                                             \
       NEXT;                                                                                     \
-    }                                                                                           \
-    COUNT_STEPS(1);                                                                             \
-    const Descriptor x_ = mem.desc(outer_var_);                                                 \
-    int32_t r2_;                                                                                \
-    if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_ + 2), int_val(x_), r1_, &r2_)) { \
-      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                       \
-      run_.set(48, mem.desc(FUSED_CODE_VAR(0, FusedCode{FUSED_FROM_PTR(code_.base)}, 22)));                                           \
+    op2_unfused_:                                                                               \
+      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                                            \
+      run_.set(48, mem.desc(FUSED_CODE_VAR(0, FusedCode{FUSED_FROM_PTR(code_.base)}, 22)));     \
       run_.set_int(40, r1_);                                                                    \
       sp = FUSED_FROM(assign_args_) + op1_args_at_ + 4;                                         \
-      ipc = op1_at_ + 2;                                                                        \
+      ipc = FUSED_FROM(at_) + op1_ + 2;                                                         \
       NEXT;                                                                                     \
-    }                                                                                           \
-    COUNT_STEPS(2);                                                                             \
-    const Descriptor k2_ = FUSED_CODE_CONST(constant2, code_, op1_ + 6);                        \
-    constexpr uint32_t op3_ = op1_ + 4 + FUSED_CONST_SIZE(constant2);                           \
-    const Addr op3_at_ = at_ + op3_;                                                            \
-    int32_t r3_;                                                                                \
-    if (!fused_arithmetic(code_.half(op3_), r2_, int_val(k2_), &r3_)) {                        \
-      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                       \
-      run_.set(48, mem.desc(FUSED_CODE_VAR(0, FusedCode{FUSED_FROM_PTR(code_.base)}, 22)));                                           \
+    op3_unfused_:                                                                               \
+      FUSED_ASSIGN_OF_PUSHES(run_, code_, constant);                                            \
+      run_.set(48, mem.desc(FUSED_CODE_VAR(0, FusedCode{FUSED_FROM_PTR(code_.base)}, 22)));     \
       run_.set_int(40, r1_);                                                                    \
       run_.set_int(24, r2_);                                                                    \
-      run_.set_int(32, int_val(k2_));                                                           \
+      run_.set_int(32, int_val(FUSED_CODE_CONST(constant2, FusedCode{FUSED_FROM_PTR(code_.base)}, op1_ + 6))); \
       sp = FUSED_FROM(assign_args_) + op2_args_at_ + 12;                                        \
-      ipc = op3_at_;                                                                            \
+      ipc = FUSED_FROM(at_) + op3_;                                                             \
       NEXT;                                                                                     \
     }                                                                                           \
+    const bool usual_ = code_.word(op1_) == (OP_MULTIPLY | uint32_t{OP_ADD} << 16) &&          \
+                        code_.half(op3_) == OP_REMAINDER &&                                     \
+                        fused_plain_divisor(int_val(FUSED_CODE_CONST(constant2, code_, op1_ + 6))); \
+    const Descriptor y_ = mem.desc(inner_var_);                                                 \
+    if (y_.tag != TAG_INTEGER) goto op1_unfused_;                                               \
+    FUSED_ARITHMETIC_IF(usual_, OP_MULTIPLY, code_.half(op1_), int_val(y_), int_val(k1_), r1_, op1_unfused_); \
+    COUNT_STEPS(1);                                                                             \
+    const Descriptor x_ = mem.desc(outer_var_);                                                 \
+    if (x_.tag != TAG_INTEGER) goto op2_unfused_;                                               \
+    FUSED_ARITHMETIC_IF(usual_, OP_ADD, code_.half(op1_ + 2), int_val(x_), r1_, r2_, op2_unfused_); \
+    COUNT_STEPS(2);                                                                             \
+    const Descriptor k2_ = FUSED_CODE_CONST(constant2, code_, op1_ + 6);                        \
+    FUSED_ARITHMETIC_IF(usual_, OP_REMAINDER, code_.half(op3_), r2_, int_val(k2_), r3_, op3_unfused_); \
     COUNT_STEPS(2);                                                                             \
     run_.set_var(8, target_);                                                                   \
     run_.set_int(16, r3_);                                                                      \
-    ipc = op3_at_ + 4;                                                                          \
+    ipc = at_ + op3_ + 4;                                                                       \
     sp = op3_args_ + 4;                                                                         \
-    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4, false);                           \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4, false);                    \
   }
 
 #define FUSED_ASSIGN_HANDLER(S, constant, index, op)                          \
@@ -557,11 +599,13 @@ struct FusedRun {
 // push_null; local_var; push_null; push_null; push_null; local_var;
 // push_int|push_one; op1; push_int|push_one; op2; push_int|push_one; op3;
 // assign: v := ((x op1 k1) op2 k2) op3 k3, all arithmetic, the operators
-// read from the code. Stores as in ASSIGN_OF above: the pushes and the
+// read from the code, those of ((x * k1) + k2) % k3 tested at once with the
+// divisor. Stores as in ASSIGN_OF above: the pushes and the
 // assignment's argument array always, the rest on the way to an operator's
 // own handler.
 #define FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, C3, constant3)                     \
   fused_assign_chain_##C1##_##C2##_##C3 : {                                                         \
+    __label__ op1_unfused_, op2_unfused_, op3_unfused_;                                             \
     FUSED_CHECK(OPF_ASSIGN_CHAIN + (constant1) * 4 + (constant2) * 2 + (constant3));                \
     const Addr at_ = ipc - 2;                                                                       \
     const FusedCode code_{mem.at<uint8_t>(at_)};                                                    \
@@ -569,7 +613,8 @@ struct FusedRun {
     const Addr var_ = FUSED_CODE_VAR(0, code_, 16);                                                 \
     const Descriptor k1_ = FUSED_CODE_CONST(constant1, code_, 22);                                  \
     constexpr uint32_t op1_ = 20 + FUSED_CONST_SIZE(constant1);                                     \
-    const Addr op1_at_ = at_ + op1_;                                                                \
+    constexpr uint32_t op2_ = op1_ + 2 + FUSED_CONST_SIZE(constant2);                               \
+    constexpr uint32_t op3_ = op2_ + 2 + FUSED_CONST_SIZE(constant3);                               \
     COUNT_STEPS(6);                                                                                 \
     const Addr assign_args_ = sp + 4;                                                               \
     constexpr Addr op3_args_at_ = 16, op2_args_at_ = 24, op1_args_at_ = 32;                        \
@@ -582,44 +627,46 @@ struct FusedRun {
     run_.set(32, null_desc());                                                                      \
     run_.set_var(40, var_);                                                                         \
     run_.set_int(48, int_val(k1_));                                                                 \
-    const Descriptor x_ = mem.desc(var_);                                                           \
-    int32_t r1_;                                                                                    \
-    if (x_.tag != TAG_INTEGER || !fused_arithmetic(code_.half(op1_), int_val(x_), int_val(k1_), &r1_)) { \
-      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                                                        \
-      ipc = op1_at_;                                                                                \
+    int32_t r1_, r2_, r3_;                                                                          \
+    /* The operators that cannot be done here run as their own                                    \
+       instructions, with the stack as the sequence leaves it before them. */                     \
+    if (false) {                                                                                    \
+    op1_unfused_:                                                                                   \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 20;                                            \
+      ipc = FUSED_FROM(at_) + op1_;                                                                 \
+      NEXT;                                                                                         \
+    op2_unfused_:                                                                                   \
+      run_.set_int(32, r1_);                                                                        \
+      run_.set_int(40, int_val(FUSED_CODE_CONST(constant2, FusedCode{FUSED_FROM_PTR(code_.base)}, op1_ + 4))); \
+      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 12;                                            \
+      ipc = FUSED_FROM(at_) + op2_;                                                                 \
+      NEXT;                                                                                         \
+    op3_unfused_:                                                                                   \
+      run_.set_int(32, r1_);                                                                        \
+      run_.set_int(40, int_val(FUSED_CODE_CONST(constant2, FusedCode{FUSED_FROM_PTR(code_.base)}, op1_ + 4))); \
+      run_.set_int(24, r2_);                                                                        \
+      run_.set_int(32, int_val(FUSED_CODE_CONST(constant3, FusedCode{FUSED_FROM_PTR(code_.base)}, op2_ + 4))); \
+      sp = FUSED_FROM(assign_args_) + op2_args_at_ + 12;                                            \
+      ipc = FUSED_FROM(at_) + op3_;                                                                 \
       NEXT;                                                                                         \
     }                                                                                               \
+    const bool usual_ = code_.half(op1_) == OP_MULTIPLY && code_.half(op2_) == OP_ADD &&           \
+                        code_.half(op3_) == OP_REMAINDER &&                                         \
+                        fused_plain_divisor(int_val(FUSED_CODE_CONST(constant3, code_, op2_ + 4)));  \
+    const Descriptor x_ = mem.desc(var_);                                                           \
+    if (x_.tag != TAG_INTEGER) goto op1_unfused_;                                                   \
+    FUSED_ARITHMETIC_IF(usual_, OP_MULTIPLY, code_.half(op1_), int_val(x_), int_val(k1_), r1_, op1_unfused_); \
     COUNT_STEPS(2);                                                                                 \
     const Descriptor k2_ = FUSED_CODE_CONST(constant2, code_, op1_ + 4);                            \
-    constexpr uint32_t op2_ = op1_ + 2 + FUSED_CONST_SIZE(constant2);                               \
-    const Addr op2_at_ = at_ + op2_;                                                                \
-    int32_t r2_;                                                                                    \
-    if (!fused_arithmetic(code_.half(op2_), r1_, int_val(k2_), &r2_)) {                            \
-      run_.set_int(32, r1_);                                                                        \
-      run_.set_int(40, int_val(k2_));                                                               \
-      sp = FUSED_FROM(assign_args_) + op1_args_at_ + 12;                                                                        \
-      ipc = op2_at_;                                                                                \
-      NEXT;                                                                                         \
-    }                                                                                               \
+    FUSED_ARITHMETIC_IF(usual_, OP_ADD, code_.half(op2_), r1_, int_val(k2_), r2_, op2_unfused_);    \
     COUNT_STEPS(2);                                                                                 \
     const Descriptor k3_ = FUSED_CODE_CONST(constant3, code_, op2_ + 4);                            \
-    constexpr uint32_t op3_ = op2_ + 2 + FUSED_CONST_SIZE(constant3);                               \
-    const Addr op3_at_ = at_ + op3_;                                                                \
-    int32_t r3_;                                                                                    \
-    if (!fused_arithmetic(code_.half(op3_), r2_, int_val(k3_), &r3_)) {                            \
-      run_.set_int(32, r1_);                                                                        \
-      run_.set_int(40, int_val(k2_));                                                               \
-      run_.set_int(24, r2_);                                                                        \
-      run_.set_int(32, int_val(k3_));                                                               \
-      sp = FUSED_FROM(assign_args_) + op2_args_at_ + 12;                                                                        \
-      ipc = op3_at_;                                                                                \
-      NEXT;                                                                                         \
-    }                                                                                               \
+    FUSED_ARITHMETIC_IF(usual_, OP_REMAINDER, code_.half(op3_), r2_, int_val(k3_), r3_, op3_unfused_); \
     COUNT_STEPS(2);                                                                                 \
     run_.set_int(16, r3_);                                                                          \
-    ipc = op3_at_ + 4;                                                                              \
+    ipc = at_ + op3_ + 4;                                                                           \
     sp = op3_args_ + 4;                                                                             \
-    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4, false);                               \
+    FUSED_ASSIGN_FINISH(assign_args_, target_, r3_, code_, op3_ + 4, false);                        \
   }
 #define FUSED_ASSIGN_CHAIN_HANDLERS(C1, constant1, C2, constant2)              \
   FUSED_ASSIGN_CHAIN_HANDLER(C1, constant1, C2, constant2, K, 0)               \
@@ -640,7 +687,8 @@ struct FusedRun {
 // argument array shows, the registers it records, and the variable. The
 // frame, the result slot and the inner operands end above the stack top,
 // where only the inner operator's handler reads them: they are stored on
-// the way there. The frame is removed from the registers saved here.
+// the way there. The frame is removed from the registers saved here; the
+// frame of a next statement follows straight.
 #define FUSED_SET_HANDLER(S, constant, index, op)                                    \
   fused_set_##S##_##op : {                                                           \
     FUSED_CHECK(OPF_SET + (constant) * FUSED_ARITHMETIC_COUNT + (index));            \
@@ -668,7 +716,7 @@ struct FusedRun {
       run_.set_int(48, int_val(FUSED_CODE_CONST(constant, again_, 24)));             \
       efp = frame_;                                                                  \
       gfp = 0;                                                                       \
-      sp = args_ + 20;                                                               \
+      sp = FUSED_FROM(frame_) + 32 + 20; /* args_ + 20 */                              \
       goto op;                                                                       \
     }                                                                                \
     ipc += 2;                                                                        \
@@ -681,8 +729,7 @@ struct FusedRun {
     ipc += 2;                                                                        \
     COUNT_STEPS(1);                                                                  \
     sp = frame_ - 4;                                                                 \
-    FOLLOW(OP_JUMP_ABS, jump_abs);                                                   \
-    NEXT;                                                                            \
+    FUSED_FOLLOW_AT(code_, 28 + FUSED_CONST_SIZE(constant), OP_FRAME_ABS, frame_abs); \
   }
 
 // The frame instruction (kind V) whose opcode a fused test replaced, run as

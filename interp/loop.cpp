@@ -621,7 +621,6 @@ OP_JUMP : {
 OP_JUMP_ABS:
 jump_abs : {
   ipc = mem.word(ipc);
-  FOLLOW(OP_FRAME_ABS, frame_abs);
   NEXT;
 }
 
@@ -1017,6 +1016,22 @@ unframe_depth_test : {
   FOLLOW(OP_JUMP_ABS, jump_abs);
   // The end of an every loop's body resumes its generator.
   FOLLOW(OP_FAIL, fail);
+  NEXT;
+}
+
+// An unframe with a resolved jump after it (`ipc` at the jump), as the two
+// instructions run. The jump's target, a loop's test, is fused mostly: it is
+// reached by the dispatch.
+unframe_then_jump : {
+  // The frame's words and the jump's operand through host pointers, their
+  // offsets folded into the loads.
+  const ExprFrame* const frame = mem.at<ExprFrame>(efp);
+  gfp = frame->saved_gen_frame;
+  sp = efp - 4;
+  if (frame->depth < depth) LEAVE(SIG_UNFRAME);
+  efp = frame->saved_expr_frame;
+  COUNT_STEP();
+  ipc = FusedCode{mem.at<uint8_t>(ipc)}.word(2);
   NEXT;
 }
 
