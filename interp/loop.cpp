@@ -80,13 +80,16 @@ void exchange_scan_environment(Addr scan_save) {
 }
 
 // Dereferences the operands that `mask` marks (bit i: slot i). False when
-// one fails, with the error recorded.
+// one fails, with the error recorded. A variable's tag has the two highest
+// flags set, so it is one when its word is at least those two: one
+// comparison with the word in memory skips a value.
 inline bool deref_operands(const ArenaView& mem, Addr args, uint32_t mask, int count) {
+  static_assert((FLAG_NOTSTR | FLAG_VAR) == 0xC0000000u);
   for (int i = 1; i <= count; ++i) {
     if (!(mask & (1u << i))) continue;
     const Addr slot = arg_slot(args, i);
+    if (mem.word(slot) < (FLAG_NOTSTR | FLAG_VAR)) continue;
     const Descriptor d = mem.desc(slot);
-    if (!is_variable(d)) continue;
     if (!is_plain_variable(d)) {
       if (!deref_trapped(slot)) return false;
       continue;
