@@ -233,8 +233,9 @@ struct FusedRun {
 // A frame instruction at `ipc` (`next` bytes into the code `code`) right
 // after a test whose frame at `frame` (the stack run `run`) has just been
 // removed, with the registers as they were before it (a while loop's body):
-// its frame goes to the same place.
-#define FUSED_FRAME_AGAIN(frame, run, code, next)                   \
+// its frame goes to the same place, and `successor` goes on (the dispatch
+// of the instruction after it, or a direct jump).
+#define FUSED_FRAME_AGAIN(frame, run, code, next, successor)        \
   do {                                                              \
     if ((code).half(next) == OP_FRAME_ABS) {                        \
       COUNT_STEP();                                                 \
@@ -243,8 +244,24 @@ struct FusedRun {
       gfp = 0;                                                      \
       sp = (frame) + 12;                                            \
       ipc += 6;                                                     \
-      NEXT;                                                         \
+      successor;                                                    \
     }                                                               \
+  } while (0)
+// The successors of such a frame: the next instruction's dispatch; a
+// push_null straight (the statement after a procedure's first test); and
+// for a test of an argument, a return of an argument straight too
+// (`if n < 2 then return n`), else the dispatch.
+#define FUSED_FRAME_THEN_NEXT NEXT
+#define FUSED_FRAME_THEN_PUSH_NULL   \
+  do {                               \
+    FOLLOW(OP_PUSH_NULL, push_null); \
+    NEXT;                            \
+  } while (0)
+#define FUSED_FRAME_THEN_RETURN_ARGUMENT(code, next)                                     \
+  do {                                                                                   \
+    if ((code).half((next) + 6) == OP_ARG_VAR && (code).half((next) + 12) == OP_PROC_RETURN) \
+      goto return_argument;                                                              \
+    NEXT;                                                                                \
   } while (0)
 
 // push_null; local_var|arg_var
@@ -341,13 +358,17 @@ struct FusedRun {
     if (!integer_relation<op>(int_val(x_), int_val(y_))) {                                             \
       if constexpr (body_offset_ == 6u) {                                                              \
         ipc = code_.word(2);                                                                           \
-        FUSED_FRAME_AGAIN(frame_, run_, FusedCode{mem.at<uint8_t>(ipc)}, 0);                           \
+        FUSED_FRAME_AGAIN(frame_, run_, FusedCode{mem.at<uint8_t>(ipc)}, 0, FUSED_FRAME_THEN_PUSH_NULL); \
       }                                                                                                \
       FUSED_TEST_FAILS(V, at_);                                                                        \
     }                                                                                                  \
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
-    FUSED_FRAME_AGAIN(frame_, run_, code_, body_offset_ + 12 + FUSED_CONST_SIZE((shape) % 2));         \
+    constexpr uint32_t next_ = body_offset_ + 12 + FUSED_CONST_SIZE((shape) % 2);                     \
+    if constexpr ((shape) / 2 == 1)                                                                    \
+      FUSED_FRAME_AGAIN(frame_, run_, code_, next_, FUSED_FRAME_THEN_RETURN_ARGUMENT(code_, next_));   \
+    else                                                                                               \
+      FUSED_FRAME_AGAIN(frame_, run_, code_, next_, FUSED_FRAME_THEN_NEXT);                            \
     FOLLOW(OP_JUMP_ABS, jump_abs);                                                                     \
     NEXT;                                                                                              \
   }
