@@ -248,14 +248,28 @@ struct FusedRun {
     }                                                               \
   } while (0)
 // The successors of such a frame: the next instruction's dispatch; a
-// push_null straight (the statement after a procedure's first test); and
-// for a test of an argument, a return of an argument straight too
+// push_null straight (the statement after a procedure's first test), made
+// here with the push of a resolved global variable after it (the start of
+// `f(...) op ...`), the stores through `run` after the frame's; and for a
+// test of an argument, a return of an argument straight too
 // (`if n < 2 then return n`), else the dispatch.
 #define FUSED_FRAME_THEN_NEXT NEXT
-#define FUSED_FRAME_THEN_PUSH_NULL   \
-  do {                               \
-    FOLLOW(OP_PUSH_NULL, push_null); \
-    NEXT;                            \
+#define FUSED_FRAME_THEN_PUSH_NULL(run, code)                   \
+  do {                                                          \
+    if ((code).half(6) == OP_PUSH_NULL) {                       \
+      if ((code).half(8) == OP_GLOBAL_VAR_ABS) {                \
+        COUNT_STEPS(2);                                         \
+        (run).set(16, null_desc());                             \
+        (run).set_var(24, (code).word(10));                     \
+        sp += 16;                                               \
+        ipc += 8;                                               \
+        NEXT;                                                   \
+      }                                                         \
+      COUNT_STEP();                                             \
+      ipc += 2;                                                 \
+      goto push_null;                                           \
+    }                                                           \
+    NEXT;                                                       \
   } while (0)
 #define FUSED_FRAME_THEN_RETURN_ARGUMENT(code, next)                                     \
   do {                                                                                   \
@@ -358,7 +372,8 @@ struct FusedRun {
     if (!integer_relation<op>(int_val(x_), int_val(y_))) {                                             \
       if constexpr (body_offset_ == 6u) {                                                              \
         ipc = code_.word(2);                                                                           \
-        FUSED_FRAME_AGAIN(frame_, run_, FusedCode{mem.at<uint8_t>(ipc)}, 0, FUSED_FRAME_THEN_PUSH_NULL); \
+        const FusedCode failure_code_{mem.at<uint8_t>(ipc)};                                           \
+        FUSED_FRAME_AGAIN(frame_, run_, failure_code_, 0, FUSED_FRAME_THEN_PUSH_NULL(run_, failure_code_)); \
       }                                                                                                \
       FUSED_TEST_FAILS(V, at_);                                                                        \
     }                                                                                                  \
