@@ -818,6 +818,17 @@ frame_abs : {
   if (mem.half(ipc) == OP_ARG_VAR && mem.half(ipc + 6) == OP_PROC_RETURN) goto return_argument;
   NEXT;
 }
+// The result of a return of the argument variable `var` that arg_var has
+// pushed: its value when it lies in the current co-expression at or below the
+// stack top (the stack-local test), else the variable.
+#define STORE_RETURNED_ARGUMENT(var)                \
+  do {                                              \
+    const Addr var_ = (var);                        \
+    if (var_ >= vm.current_coexpr.val && var_ <= sp) \
+      mem.set_desc(abp, mem.desc(var_));            \
+    else                                            \
+      mem.set_desc(abp, var_desc(var_));            \
+  } while (0)
 // `return x` of an argument x (frame, arg_var, proc_return) while nothing is
 // traced: the stores of arg_var, and proc_return's work on a result that is
 // known to be a plain variable.
@@ -828,17 +839,13 @@ return_argument : {
   const Addr var = abp + 8 + 8 * (mem.word(ipc + 2) & 0xFFFF);
   ipc += 8;
   PUSH(var_desc(var));
-  goto return_pushed_argument;
+  STORE_RETURNED_ARGUMENT(var);
+  goto return_stored;
 }
 // proc_return (`ipc` after it) of the argument variable that arg_var has
 // just pushed, while nothing is traced.
 return_pushed_argument : {
-  const Addr slot0 = abp;
-  const Addr var = mem.word(sp);
-  if (var >= vm.current_coexpr.val && var <= sp)
-    mem.set_desc(slot0, mem.desc(var));
-  else
-    mem.set_desc(slot0, var_desc(var));
+  STORE_RETURNED_ARGUMENT(mem.word(sp));
   goto return_stored;
 }
 
