@@ -247,12 +247,10 @@ struct FusedRun {
       successor;                                                    \
     }                                                               \
   } while (0)
-// The successors of such a frame: the next instruction's dispatch; a
+// The successors of such a frame: the next instruction's dispatch; and a
 // push_null straight (the statement after a procedure's first test), made
 // here with the push of a resolved global variable after it (the start of
-// `f(...) op ...`), the stores through `run` after the frame's; and for a
-// test of an argument, a return of an argument straight too
-// (`if n < 2 then return n`), else the dispatch.
+// `f(...) op ...`), the stores through `run` after the frame's.
 #define FUSED_FRAME_THEN_NEXT NEXT
 #define FUSED_FRAME_THEN_PUSH_NULL(run, code)                   \
   do {                                                          \
@@ -271,11 +269,18 @@ struct FusedRun {
     }                                                           \
     NEXT;                                                       \
   } while (0)
-#define FUSED_FRAME_THEN_RETURN_ARGUMENT(code, next)                                     \
-  do {                                                                                   \
-    if ((code).half((next) + 6) == OP_ARG_VAR && (code).half((next) + 12) == OP_PROC_RETURN) \
-      goto return_argument;                                                              \
-    NEXT;                                                                                \
+
+// A test of an argument that succeeds with frame, arg_var and proc_return
+// after it (`if n < 2 then return n`), `next` bytes into the code `code` at
+// `ipc`: the return, in return_argument_after_test.
+#define FUSED_RETURN_ARGUMENT(code, next)                                                  \
+  do {                                                                                     \
+    if ((code).half(next) == OP_FRAME_ABS && (code).half((next) + 6) == OP_ARG_VAR &&      \
+        (code).half((next) + 12) == OP_PROC_RETURN) {                                      \
+      COUNT_STEP();                                                                        \
+      ipc += 2;                                                                            \
+      goto return_argument_after_test;                                                     \
+    }                                                                                      \
   } while (0)
 
 // push_null; local_var|arg_var
@@ -335,7 +340,9 @@ struct FusedRun {
 // they are stored on the way there, and the frame's words when a frame
 // instruction that puts its frame in the same place follows (a while loop's
 // body) or waits at the failure address (the statement after a procedure's
-// first test, say). The frame is removed from the registers saved here.
+// first test, say). The frame is removed from the registers saved here. A
+// test of an argument followed by the return of an argument leaves that
+// frame out too (return_argument_after_test).
 #define FUSED_TEST_HANDLER(V, S, shape, index, op)                                                     \
   fused_test_##V##_##S##_##op : {                                                                      \
     FUSED_CHECK(FUSED_TEST_BASE_##V + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) - \
@@ -380,10 +387,8 @@ struct FusedRun {
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
     constexpr uint32_t next_ = body_offset_ + 12 + FUSED_CONST_SIZE((shape) % 2);                     \
-    if constexpr ((shape) / 2 == 1)                                                                    \
-      FUSED_FRAME_AGAIN(frame_, run_, code_, next_, FUSED_FRAME_THEN_RETURN_ARGUMENT(code_, next_));   \
-    else                                                                                               \
-      FUSED_FRAME_AGAIN(frame_, run_, code_, next_, FUSED_FRAME_THEN_NEXT);                            \
+    if constexpr ((shape) / 2 == 1) FUSED_RETURN_ARGUMENT(code_, next_);                               \
+    FUSED_FRAME_AGAIN(frame_, run_, code_, next_, FUSED_FRAME_THEN_NEXT);                              \
     FOLLOW(OP_JUMP_ABS, jump_abs);                                                                     \
     NEXT;                                                                                              \
   }

@@ -842,6 +842,22 @@ return_argument : {
   STORE_RETURNED_ARGUMENT(var);
   goto return_stored;
 }
+// The same after a fused test that has succeeded (`ipc` after the frame's
+// opcode), while nothing is traced: the frame and the variable's push are
+// left out. They would end above the stack top that the return leaves, and
+// nothing between can read them: the return calls out of the loop for
+// nothing, none of its stores can fault (the test's room check covers
+// them), and what it writes back for a report (`ipc`, `stack_top`) is what
+// the unfused instructions write. When tracing, the frame's own handler.
+return_argument_after_test : {
+  if (CALL_TRACING()) goto frame_abs;
+  COUNT_STEPS(2);
+  const Addr var = abp + 8 + 8 * (mem.word(ipc + 6) & 0xFFFF);
+  ipc += 12;
+  sp += 24;
+  STORE_RETURNED_ARGUMENT(var);
+  goto return_stored;
+}
 // proc_return (`ipc` after it) of the argument variable that arg_var has
 // just pushed, while nothing is traced.
 return_pushed_argument : {
