@@ -254,19 +254,16 @@ struct FusedRun {
 #define FUSED_FRAME_THEN_NEXT NEXT
 #define FUSED_FRAME_THEN_PUSH_NULL(run, code)                   \
   do {                                                          \
-    if ((code).half(6) == OP_PUSH_NULL) {                       \
-      if ((code).half(8) == OP_GLOBAL_VAR_ABS) {                \
-        COUNT_STEPS(2);                                         \
-        (run).set(16, null_desc());                             \
-        (run).set_var(24, (code).word(10));                     \
-        sp += 16;                                               \
-        ipc += 8;                                               \
-        NEXT;                                                   \
-      }                                                         \
-      COUNT_STEP();                                             \
-      ipc += 2;                                                 \
-      goto push_null;                                           \
+    /* Both opcodes in one comparison. */                       \
+    if ((code).word(6) == (OP_PUSH_NULL | uint32_t{OP_GLOBAL_VAR_ABS} << 16)) { \
+      COUNT_STEPS(2);                                           \
+      (run).set(16, null_desc());                               \
+      (run).set_var(24, (code).word(10));                       \
+      sp += 16;                                                 \
+      ipc += 8;                                                 \
+      NEXT;                                                     \
     }                                                           \
+    FOLLOW(OP_PUSH_NULL, push_null);                            \
     NEXT;                                                       \
   } while (0)
 
