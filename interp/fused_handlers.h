@@ -94,16 +94,14 @@ struct FusedCode {
     if constexpr (fused_binop_index(op) < FUSED_ARITHMETIC_COUNT) {         \
       int32_t r_;                                                           \
       if (!integer_arithmetic<op>(int_val(x_), int_val(y), &r_)) goto op;   \
-      if (mem.half(ipc) == OP_CALL) {                                       \
-        const uint32_t count_ = mem.word(ipc + 2);                          \
-        if (count_ == 1) {                                                  \
-          FUSED_CALL_ARGUMENT(args, r_);                                    \
-          goto call_of_integer;                                             \
-        }                                                                   \
-        if (count_ < (1u << 29)) {                                          \
-          FUSED_CALL_ARGUMENT(args, r_);                                    \
-          goto OP_CALL;                                                     \
-        }                                                                   \
+      /* The call's opcode and the low half of its count in one word. */  \
+      if (mem.word(ipc) == (OP_CALL | 1u << 16) && mem.half(ipc + 4) == 0) { \
+        FUSED_CALL_ARGUMENT(args, r_);                                      \
+        goto call_of_integer;                                               \
+      }                                                                     \
+      if (mem.half(ipc) == OP_CALL && mem.word(ipc + 2) < (1u << 29)) {     \
+        FUSED_CALL_ARGUMENT(args, r_);                                      \
+        goto OP_CALL;                                                       \
       }                                                                     \
       OPERATOR_ENTRY(op, args);                                       \
       mem.set_desc((args) + 8, x_);                                         \
