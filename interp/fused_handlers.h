@@ -94,16 +94,14 @@ struct FusedCode {
     if constexpr (fused_binop_index(op) < FUSED_ARITHMETIC_COUNT) {         \
       int32_t r_;                                                           \
       if (!integer_arithmetic<op>(int_val(x_), int_val(y), &r_)) goto op;   \
-      if (mem.half(ipc) == OP_CALL) {                                       \
-        const uint32_t count_ = mem.word(ipc + 2);                          \
-        if (count_ == 1) {                                                  \
-          FUSED_CALL_ARGUMENT(args, r_);                                    \
-          goto call_of_integer;                                             \
-        }                                                                   \
-        if (count_ < (1u << 29)) {                                          \
-          FUSED_CALL_ARGUMENT(args, r_);                                    \
-          goto OP_CALL;                                                     \
-        }                                                                   \
+      /* The call's opcode and the low half of its count in one word. */  \
+      if (mem.word(ipc) == (OP_CALL | 1u << 16) && mem.half(ipc + 4) == 0) { \
+        FUSED_CALL_ARGUMENT(args, r_);                                      \
+        goto call_of_integer;                                               \
+      }                                                                     \
+      if (mem.half(ipc) == OP_CALL && mem.word(ipc + 2) < (1u << 29)) {     \
+        FUSED_CALL_ARGUMENT(args, r_);                                      \
+        goto OP_CALL;                                                       \
       }                                                                     \
       OPERATOR_ENTRY(op, args);                                       \
       mem.set_desc((args) + 8, x_);                                         \
@@ -233,8 +231,9 @@ struct FusedRun {
 // A frame instruction at `ipc` (`next` bytes into the code `code`) right
 // after a test whose frame at `frame` (the stack run `run`) has just been
 // removed, with the registers as they were before it (a while loop's body):
-// its frame goes to the same place.
-#define FUSED_FRAME_AGAIN(frame, run, code, next)                   \
+// its frame goes to the same place, and `successor` goes on (the dispatch
+// of the instruction after it, or a direct jump).
+#define FUSED_FRAME_AGAIN(frame, run, code, next, successor)        \
   do {                                                              \
     if ((code).half(next) == OP_FRAME_ABS) {                        \
       COUNT_STEP();                                                 \
@@ -243,8 +242,40 @@ struct FusedRun {
       gfp = 0;                                                      \
       sp = (frame) + 12;                                            \
       ipc += 6;                                                     \
-      NEXT;                                                         \
+      successor;                                                    \
     }                                                               \
+  } while (0)
+// The successors of such a frame: the next instruction's dispatch; and a
+// push_null straight (the statement after a procedure's first test), made
+// here with the push of a resolved global variable after it (the start of
+// `f(...) op ...`), the stores through `run` after the frame's.
+#define FUSED_FRAME_THEN_NEXT NEXT
+#define FUSED_FRAME_THEN_PUSH_NULL(run, code)                   \
+  do {                                                          \
+    /* Both opcodes in one comparison. */                       \
+    if ((code).word(6) == (OP_PUSH_NULL | uint32_t{OP_GLOBAL_VAR_ABS} << 16)) { \
+      COUNT_STEPS(2);                                           \
+      (run).set(16, null_desc());                               \
+      (run).set_var(24, (code).word(10));                       \
+      sp += 16;                                                 \
+      ipc += 8;                                                 \
+      NEXT;                                                     \
+    }                                                           \
+    FOLLOW(OP_PUSH_NULL, push_null);                            \
+    NEXT;                                                       \
+  } while (0)
+
+// A test of an argument that succeeds with frame, arg_var and proc_return
+// after it (`if n < 2 then return n`), `next` bytes into the code `code` at
+// `ipc`: the return, in return_argument_after_test.
+#define FUSED_RETURN_ARGUMENT(code, next)                                                  \
+  do {                                                                                     \
+    if ((code).half(next) == OP_FRAME_ABS && (code).half((next) + 6) == OP_ARG_VAR &&      \
+        (code).half((next) + 12) == OP_PROC_RETURN) {                                      \
+      COUNT_STEP();                                                                        \
+      ipc += 2;                                                                            \
+      goto return_argument_after_test;                                                     \
+    }                                                                                      \
   } while (0)
 
 // FOLLOW(op, label), then NEXT, for the instruction `offset` bytes into the
@@ -315,7 +346,9 @@ struct FusedRun {
 // they are stored on the way there, and the frame's words when a frame
 // instruction that puts its frame in the same place follows (a while loop's
 // body) or waits at the failure address (the statement after a procedure's
-// first test, say). The frame is removed from the registers saved here.
+// first test, say). The frame is removed from the registers saved here. A
+// test of an argument followed by the return of an argument leaves that
+// frame out too (return_argument_after_test).
 #define FUSED_TEST_HANDLER(V, S, shape, index, op)                                                     \
   fused_test_##V##_##S##_##op : {                                                                      \
     FUSED_CHECK(FUSED_TEST_BASE_##V + (shape) * (FUSED_BINOP_COUNT - FUSED_ARITHMETIC_COUNT) + (index) - \
@@ -352,13 +385,16 @@ struct FusedRun {
     if (!integer_relation<op>(int_val(x_), int_val(y_))) {                                             \
       if constexpr (body_offset_ == 6u) {                                                              \
         ipc = code_.word(2);                                                                           \
-        FUSED_FRAME_AGAIN(frame_, run_, FusedCode{mem.at<uint8_t>(ipc)}, 0);                           \
+        const FusedCode failure_code_{mem.at<uint8_t>(ipc)};                                           \
+        FUSED_FRAME_AGAIN(frame_, run_, failure_code_, 0, FUSED_FRAME_THEN_PUSH_NULL(run_, failure_code_)); \
       }                                                                                                \
       FUSED_TEST_FAILS(V, at_);                                                                        \
     }                                                                                                  \
     ipc += 2;                                                                                          \
     COUNT_STEPS(1);                                                                                    \
-    FUSED_FRAME_AGAIN(frame_, run_, code_, body_offset_ + 12 + FUSED_CONST_SIZE((shape) % 2));         \
+    constexpr uint32_t next_ = body_offset_ + 12 + FUSED_CONST_SIZE((shape) % 2);                     \
+    if constexpr ((shape) / 2 == 1) FUSED_RETURN_ARGUMENT(code_, next_);                               \
+    FUSED_FRAME_AGAIN(frame_, run_, code_, next_, FUSED_FRAME_THEN_NEXT);                              \
     FOLLOW(OP_JUMP_ABS, jump_abs);                                                                     \
     NEXT;                                                                                              \
   }

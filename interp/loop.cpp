@@ -80,13 +80,16 @@ void exchange_scan_environment(Addr scan_save) {
 }
 
 // Dereferences the operands that `mask` marks (bit i: slot i). False when
-// one fails, with the error recorded.
+// one fails, with the error recorded. A variable's tag has the two highest
+// flags set, so it is one when its word is at least those two: one
+// comparison with the word in memory skips a value.
 inline bool deref_operands(const ArenaView& mem, Addr args, uint32_t mask, int count) {
+  static_assert((FLAG_NOTSTR | FLAG_VAR) == 0xC0000000u);
   for (int i = 1; i <= count; ++i) {
     if (!(mask & (1u << i))) continue;
     const Addr slot = arg_slot(args, i);
+    if (mem.word(slot) < (FLAG_NOTSTR | FLAG_VAR)) continue;
     const Descriptor d = mem.desc(slot);
-    if (!is_variable(d)) continue;
     if (!is_plain_variable(d)) {
       if (!deref_trapped(slot)) return false;
       continue;
@@ -814,6 +817,17 @@ frame_abs : {
   if (mem.half(ipc) == OP_ARG_VAR && mem.half(ipc + 6) == OP_PROC_RETURN) goto return_argument;
   NEXT;
 }
+// The result of a return of the argument variable `var` that arg_var has
+// pushed: its value when it lies in the current co-expression at or below the
+// stack top (the stack-local test), else the variable.
+#define STORE_RETURNED_ARGUMENT(var)                \
+  do {                                              \
+    const Addr var_ = (var);                        \
+    if (var_ >= vm.current_coexpr.val && var_ <= sp) \
+      mem.set_desc(abp, mem.desc(var_));            \
+    else                                            \
+      mem.set_desc(abp, var_desc(var_));            \
+  } while (0)
 // `return x` of an argument x (frame, arg_var, proc_return) while nothing is
 // traced: the stores of arg_var, and proc_return's work on a result that is
 // known to be a plain variable.
@@ -824,17 +838,29 @@ return_argument : {
   const Addr var = abp + 8 + 8 * (mem.word(ipc + 2) & 0xFFFF);
   ipc += 8;
   PUSH(var_desc(var));
-  goto return_pushed_argument;
+  STORE_RETURNED_ARGUMENT(var);
+  goto return_stored;
+}
+// The same after a fused test that has succeeded (`ipc` after the frame's
+// opcode), while nothing is traced: the frame and the variable's push are
+// left out. They would end above the stack top that the return leaves, and
+// nothing between can read them: the return calls out of the loop for
+// nothing, none of its stores can fault (the test's room check covers
+// them), and what it writes back for a report (`ipc`, `stack_top`) is what
+// the unfused instructions write. When tracing, the frame's own handler.
+return_argument_after_test : {
+  if (CALL_TRACING()) goto frame_abs;
+  COUNT_STEPS(2);
+  const Addr var = abp + 8 + 8 * (mem.word(ipc + 6) & 0xFFFF);
+  ipc += 12;
+  sp += 24;
+  STORE_RETURNED_ARGUMENT(var);
+  goto return_stored;
 }
 // proc_return (`ipc` after it) of the argument variable that arg_var has
 // just pushed, while nothing is traced.
 return_pushed_argument : {
-  const Addr slot0 = abp;
-  const Addr var = mem.word(sp);
-  if (var >= vm.current_coexpr.val && var <= sp)
-    mem.set_desc(slot0, mem.desc(var));
-  else
-    mem.set_desc(slot0, var_desc(var));
+  STORE_RETURNED_ARGUMENT(mem.word(sp));
   goto return_stored;
 }
 
