@@ -226,6 +226,11 @@ int interp(int kind, Addr args) {
 #define PUSH(d) (mem.set_desc(sp + 4, (d)), sp += 8)
 #define TOP() mem.desc(sp - 4)
 #define OPERAND() (ipc += 4, mem.word(ipc - 4))
+// Whether the argument array of an instruction with `n` operands on the
+// stack would start below the stack (a count so large that 8n wraps round
+// is left to the instruction).
+#define OPERANDS_BELOW_STACK(n) \
+  (static_cast<uint32_t>(n) < (1u << 29) && sp - stack_start() < 8 * static_cast<uint32_t>(n) + 4)
 // Jumps to the handler of the opcode word `op`.
 #define DISPATCH(op) goto* dispatch[dispatch_table.slot[op]]
 #define NEXT                                                        \
@@ -314,6 +319,8 @@ int interp(int kind, Addr args) {
     ipc = (entry);                                                                                 \
     efp = 0;                                                                                       \
     gfp = 0;                                                                                       \
+    /* (The test of no locals first lays the commoner case out straight:                       \
+       without it the loop costs fib 2 M instructions.) */                                       \
     if (locals_ != 0)                                                                              \
       for (int32_t i_ = 0; i_ < locals_; ++i_) PUSH(null_desc());                                  \
     vm.call_level = static_cast<uint16_t>(vm.call_level + 1);                                      \
@@ -656,7 +663,7 @@ OP_CALL : {
   // invoke_value, which repeats the dereferencing done so far to no effect.
   // So does a count so large that 8n wraps round.
   if (static_cast<uint32_t>(n) >= (1u << 29)) goto general_call;
-  if (__builtin_expect(sp - stack_start() < 8 * static_cast<uint32_t>(n) + 4, 0)) goto operands_below_stack;
+  if (__builtin_expect(OPERANDS_BELOW_STACK(n), 0)) goto operands_below_stack;
   const Addr frame_args = sp - 8 * static_cast<uint32_t>(n) - 4;
   vm.trace_nargs = n;
   vm.trace_args = frame_args;
@@ -761,8 +768,7 @@ OP_LIMIT_INIT : {
 
 OP_MAKE_LIST : {
   const int32_t n = static_cast<int32_t>(OPERAND());
-  if (static_cast<uint32_t>(n) < (1u << 29) && sp - stack_start() < 8 * static_cast<uint32_t>(n) + 4)
-    goto operands_below_stack;
+  if (OPERANDS_BELOW_STACK(n)) goto operands_below_stack;
   call_args = sp - 8 * static_cast<uint32_t>(n) - 4;
   vm.trace_args = call_args;
   vm.last_opcode = OP_MAKE_LIST;
